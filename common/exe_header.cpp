@@ -1,0 +1,44 @@
+#include "exe_header.h"
+
+static unsigned readByteOrFF(std::FILE* stream)
+{
+    int byte = std::getc(stream);
+    return byte == EOF ? 0xFF : static_cast<unsigned>(byte);
+}
+
+std::uint16_t readWordLE(std::FILE* stream)
+{
+    unsigned low = readByteOrFF(stream);
+    unsigned high = readByteOrFF(stream);
+    if (std::ferror(stream))
+        return 0xFFFF;
+    return static_cast<std::uint16_t>(low | high << 8);
+}
+
+ExeHeader readExeHeader(std::FILE* stream)
+{
+    ExeHeader header;
+    header.signature = readWordLE(stream);
+    header.lastPageBytes = readWordLE(stream);
+    header.pageCount = readWordLE(stream);
+    header.relocationCount = readWordLE(stream);
+    header.headerParagraphs = readWordLE(stream);
+    header.minExtraParagraphs = readWordLE(stream);
+    header.maxExtraParagraphs = readWordLE(stream);
+    header.initialSs = readWordLE(stream);
+    header.initialSp = readWordLE(stream);
+    header.checksum = readWordLE(stream);
+    header.initialIp = readWordLE(stream);
+    header.initialCs = readWordLE(stream);
+    header.relocationTableOffset = readWordLE(stream);
+    header.overlayNumber = readWordLE(stream);
+    return header;
+}
+
+RelocationEntry readRelocationEntry(std::FILE* stream)
+{
+    RelocationEntry entry;
+    entry.offset = readWordLE(stream);
+    entry.segment = readWordLE(stream);
+    return entry;
+}

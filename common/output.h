@@ -1,0 +1,31 @@
+// Everything a program prints goes through one buffer on standard output,
+// so that a report of millions of rows leaves in a few large writes and a
+// write that fails is never mistaken for a finished run.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Called first: names the program in the one error-stream message.
+void startOutput(const char* programName);
+
+// For tests and fuzz targets: from now on output is appended to *capture
+// instead of written; null returns to standard output.
+void captureOutput(std::string* capture);
+
+void outText(const char* text, std::size_t length);
+void outString(const char* text);
+void outFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Room for `needed` bytes to be written in place, then `outCommit` of the
+// number actually written; no more than kOutputReserveMax at a time.
+inline constexpr std::size_t kOutputReserveMax = 256;
+char* outReserve(std::size_t needed);
+void outCommit(std::size_t used);
+
+// Hands everything buffered to standard output; ends the process with
+// status 1 (and one line on the error stream) if it cannot be written.
+void outFlush();
+
+// Flushes, checks that all output reached its destination, and exits.
+[[noreturn]] void finish(int status);
