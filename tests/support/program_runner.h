@@ -1,0 +1,65 @@
+// Runs a built program on fixture files and hands back its exact output.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    std::string out;   // every byte written to standard output
+    std::string err;   // every byte written to the error stream
+    int status;        // exit status, or 128 + signal number
+    bool timedOut;     // killed after the time limit
+};
+
+struct RunOptions {
+    std::string workDir = ".";
+    std::string stdoutPath;  // when set, standard output is opened on this path
+    int timeoutSeconds = 20;
+};
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const RunOptions& options = {});
+
+// The built programs (their paths come from the build).
+const std::string& treskProgram();
+const std::string& vondleProgram();
+
+// A fresh folder, removed with everything in it when the object goes.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string path_;
+};
+
+// Little-endian words, as the MZ header stores them.
+std::string words(std::initializer_list<std::uint16_t> values);
+
+// A 28-byte MZ header; fields in file order after the signature.
+struct HeaderFields {
+    std::uint16_t signature = 0x5A4D;
+    std::uint16_t lastPageBytes = 0;
+    std::uint16_t pageCount = 0;
+    std::uint16_t relocationCount = 0;
+    std::uint16_t headerParagraphs = 0;
+    std::uint16_t minExtraParagraphs = 0;
+    std::uint16_t maxExtraParagraphs = 0;
+    std::uint16_t initialSs = 0;
+    std::uint16_t initialSp = 0;
+    std::uint16_t checksum = 0;
+    std::uint16_t initialIp = 0;
+    std::uint16_t initialCs = 0;
+    std::uint16_t relocationTableOffset = 0;
+    std::uint16_t overlayNumber = 0;
+};
+std::string headerBytes(const HeaderFields& fields);

@@ -1,0 +1,1 @@
+dravelin_test(vondle_smoke_test vondle_smoke_test.cpp)
