@@ -1,0 +1,1 @@
+dravelin_test(differential_test differential_test.cpp LIBS tresk_core)
