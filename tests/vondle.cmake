@@ -1,1 +1,2 @@
-dravelin_test(vondle_smoke_test vondle_smoke_test.cpp)
+dravelin_test(vondle_golden_test vondle_golden_test.cpp)
+dravelin_test(vondle_report_test vondle_report_test.cpp LIBS vondle_core)

@@ -1,0 +1,1 @@
+dravelin_test(exe_header_test exe_header_test.cpp LIBS dravelin_common)

@@ -1,0 +1,727 @@
+// vondle as a whole: each case writes its files into a scratch folder, runs
+// the built program there and compares every byte of standard output and
+// the exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace {
+
+const std::string kBanner = "\n\nVONDLE - Dravelin EXE File Header Program\n";
+
+const std::string kUsage =
+    "\n\nDRAVELIN'S Version 3.0 EXE HEADER PROGRAM"
+    "\n\nCOMMAND LINE:"
+    "\n\n    vondle filespec[.EXE] [-argument] [>out_filespec]"
+    "\n\nOptional Argument:"
+    "\n\n    -X    DO NOT Print Relocation Addresses.\n";
+
+enum class Kind { File, Directory, Fifo };
+
+struct Entry {
+    std::string path;  // inside the scratch folder; its folders are made too
+    std::string bytes;
+    Kind kind = Kind::File;
+    std::uint64_t length = 0;  // when larger than bytes: a sparse tail of zeros
+};
+
+struct GoldenCase {
+    std::string name;
+    std::vector<Entry> entries;
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+    std::string workDir = "";  // inside the scratch folder
+    bool posixOnly = false;    // names as a POSIX host reads them
+};
+
+GoldenCase posixOnly(GoldenCase c)
+{
+    c.posixOnly = true;
+    return c;
+}
+
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
+void makeEntries(const ScratchDir& scratch, const std::vector<Entry>& entries)
+{
+    namespace fs = std::filesystem;
+    for (const Entry& entry : entries) {
+        fs::path path = scratch.file(entry.path);
+        fs::create_directories(path.parent_path());
+        if (entry.kind == Kind::Directory)
+            fs::create_directories(path);
+        else if (entry.kind == Kind::Fifo)
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << entry.path;
+        else
+            scratch.write(entry.path, entry.bytes);
+        if (entry.length > entry.bytes.size())
+            fs::resize_file(path, entry.length);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The sample PROG.EXE: 4660 bytes, two relocation entries at 0x1E.
+
+std::string sampleExe()
+{
+    std::string bytes = headerBytes({0x5A4D, 0x0034, 0x000A, 2, 0x0020, 0, 0xFFFF, 0x0100, 0x0800,
+                                     0, 0x0034, 0x0012, 0x001E, 0}) +
+                        words({0}) + words({0x0010, 0x0000, 0x0005, 0x1234});
+    bytes.resize(4660, '\xCC');
+    return bytes;
+}
+
+const std::string kSampleTable =
+    "\n\n"
+    "Program                     = PROG.EXE\n"
+    "Program size                = 1234h - 4660d\n"
+    "Overlay Number              = 0\n"
+    "Size of header              = 0200h\n"
+    "Checksum                    = 0000h\n"
+    "\n"
+    "Code Segment                = 0012h\n"
+    "Instruction Pointer         = 0034h\n"
+    "CS:IP                       = 0012:0034 - 00154h\n"
+    "\n"
+    "Stack Segment               = 0100h\n"
+    "Stack Offset                = 0800h\n"
+    "SS:SP                       = 0100:0800 - 01800h\n"
+    "\n"
+    "Number of relocation items  = 2\n"
+    "First Relocation Address    = 001Eh\n";
+
+const std::string kSampleReport = kBanner + kSampleTable +
+                                  "\n\t\t\t    Locations"
+                                  "\nRelocation Addresses:"
+                                  "\n\t\t\t1   : 0000:0010 - 00010h"
+                                  "\n\t\t\t2   : 1234:0005 - 12345h"
+                                  "\n";
+
+const std::string kSampleReportUnlisted = kBanner + kSampleTable + "\n";
+
+// ---------------------------------------------------------------------------
+// A 32-byte program for the name cases; its checksum tells which file of
+// several was opened.
+
+std::string smallExe(std::uint16_t checksum)
+{
+    return headerBytes({0x5A4D, 0x0020, 1, 1, 2, 0, 0, 0x0010, 0x0100, checksum, 0, 1, 0x001C, 0}) +
+           words({0x0003, 0x0002});
+}
+
+std::string smallReport(const std::string& programName, const std::string& checksum = "0001")
+{
+    return kBanner +
+           "\n\n"
+           "Program                     = " + programName + "\n"
+           "Program size                = 20h - 32d\n"
+           "Overlay Number              = 0\n"
+           "Size of header              = 0020h\n"
+           "Checksum                    = " + checksum + "h\n"
+           "\n"
+           "Code Segment                = 0001h\n"
+           "Instruction Pointer         = 0000h\n"
+           "CS:IP                       = 0001:0000 - 00010h\n"
+           "\n"
+           "Stack Segment               = 0010h\n"
+           "Stack Offset                = 0100h\n"
+           "SS:SP                       = 0010:0100 - 00200h\n"
+           "\n"
+           "Number of relocation items  = 1\n"
+           "First Relocation Address    = 001Ch\n"
+           "\n\t\t\t    Locations"
+           "\nRelocation Addresses:"
+           "\n\t\t\t1   : 0002:0003 - 00023h"
+           "\n";
+}
+
+std::string notFound(const std::string& typed)
+{
+    return kBanner + "File: " + typed + " - not found\n";
+}
+
+std::string notExe(const std::string& typed)
+{
+    return kBanner + "File: " + typed + " - not .EXE\n";
+}
+
+// ---------------------------------------------------------------------------
+
+std::vector<GoldenCase> reportCases()
+{
+    std::vector<GoldenCase> cases;
+    cases.push_back({"worked_example", {{"PROG.EXE", sampleExe()}}, {"prog"}, kSampleReport, 0});
+    cases.push_back({"second_argument_foo",
+                     {{"PROG.EXE", sampleExe()}},
+                     {"prog", "foo"},
+                     kSampleReportUnlisted,
+                     0});
+    cases.push_back({"second_argument_X",
+                     {{"PROG.EXE", sampleExe()}},
+                     {"prog", "-X"},
+                     kSampleReportUnlisted,
+                     0});
+    cases.push_back({"second_argument_empty",
+                     {{"PROG.EXE", sampleExe()}},
+                     {"prog", ""},
+                     kSampleReportUnlisted,
+                     0});
+    cases.push_back({"third_argument_ignored",
+                     {{"PROG.EXE", sampleExe()}},
+                     {"prog", "-X", "more"},
+                     kSampleReportUnlisted,
+                     0});
+
+    cases.push_back({"packed_warning",
+                     {{"P.EXE",
+                       headerBytes({0x5A4D, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0x0012, 0x1C, 0})}},
+                     {"p"},
+                     kBanner +
+                         "\n\n"
+                         "Program                     = P.EXE\n"
+                         "WARNING:  File is Packed!\n\n"
+                         "Program size                = 1Ch - 28d\n"
+                         "Overlay Number              = 0\n"
+                         "Size of header              = 0020h\n"
+                         "Checksum                    = 0000h\n"
+                         "\n"
+                         "Code Segment                = 0012h\n"
+                         "Instruction Pointer         = 0000h\n"
+                         "CS:IP                       = 0012:0000 - 00120h\n"
+                         "\n"
+                         "Stack Segment               = 0000h\n"
+                         "Stack Offset                = 0000h\n"
+                         "SS:SP                       = 0000:0000 - 00000h\n"
+                         "\n"
+                         "Number of relocation items  = 0\n"
+                         "First Relocation Address    = 001Ch\n"
+                         "\n",
+                     0});
+    cases.push_back({"no_warning_and_no_listing_when_cs_and_count_are_0",
+                     {{"P.EXE",
+                       headerBytes({0x5A4D, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0x0100, 0, 0x1C, 0})}},
+                     {"p"},
+                     kBanner +
+                         "\n\n"
+                         "Program                     = P.EXE\n"
+                         "Program size                = 1Ch - 28d\n"
+                         "Overlay Number              = 0\n"
+                         "Size of header              = 0020h\n"
+                         "Checksum                    = 0000h\n"
+                         "\n"
+                         "Code Segment                = 0000h\n"
+                         "Instruction Pointer         = 0100h\n"
+                         "CS:IP                       = 0000:0100 - 00100h\n"
+                         "\n"
+                         "Stack Segment               = 0000h\n"
+                         "Stack Offset                = 0000h\n"
+                         "SS:SP                       = 0000:0000 - 00000h\n"
+                         "\n"
+                         "Number of relocation items  = 0\n"
+                         "First Relocation Address    = 001Ch\n"
+                         "\n",
+                     0});
+    // A non-zero count never warns: the small program has CS 0001 and one
+    // entry (see the name cases).
+
+    cases.push_back({"file_of_only_MZ",
+                     {{"MZ.EXE", "MZ"}},
+                     {"mz"},
+                     kBanner +
+                         "\n\n"
+                         "Program                     = MZ.EXE\n"
+                         "Program size                = 2h - 2d\n"
+                         "Overlay Number              = -1\n"
+                         "Size of header              = FFF0h\n"
+                         "Checksum                    = FFFFh\n"
+                         "\n"
+                         "Code Segment                = FFFFh\n"
+                         "Instruction Pointer         = FFFFh\n"
+                         "CS:IP                       = FFFF:FFFF - 10FFEFh\n"
+                         "\n"
+                         "Stack Segment               = FFFFh\n"
+                         "Stack Offset                = FFFFh\n"
+                         "SS:SP                       = FFFF:FFFF - 10FFEFh\n"
+                         "\n"
+                         "Number of relocation items  = -1\n"
+                         "First Relocation Address    = FFFFh\n"
+                         "\n\t\t\t    Locations"
+                         "\nRelocation Addresses:"
+                         "\n",
+                     0});
+    // Three words as stored, then a lone byte 0x01: headerParagraphs 0xFF01.
+    // The table offset reads FFFF, past the end: both entries FFFF:FFFF.
+    cases.push_back({"file_of_9_bytes",
+                     {{"NINE.EXE", "MZ" + words({0x0111, 0x0222, 2}) + "\x01"}},
+                     {"nine"},
+                     kBanner +
+                         "\n\n"
+                         "Program                     = NINE.EXE\n"
+                         "Program size                = 9h - 9d\n"
+                         "Overlay Number              = -1\n"
+                         "Size of header              = F010h\n"
+                         "Checksum                    = FFFFh\n"
+                         "\n"
+                         "Code Segment                = FFFFh\n"
+                         "Instruction Pointer         = FFFFh\n"
+                         "CS:IP                       = FFFF:FFFF - 10FFEFh\n"
+                         "\n"
+                         "Stack Segment               = FFFFh\n"
+                         "Stack Offset                = FFFFh\n"
+                         "SS:SP                       = FFFF:FFFF - 10FFEFh\n"
+                         "\n"
+                         "Number of relocation items  = 2\n"
+                         "First Relocation Address    = FFFFh\n"
+                         "\n\t\t\t    Locations"
+                         "\nRelocation Addresses:"
+                         "\n\t\t\t1   : FFFF:FFFF - 10FFEFh"
+                         "\n\t\t\t2   : FFFF:FFFF - 10FFEFh"
+                         "\n",
+                     0});
+    // The count of 0 with CS FFFF warns, as any packed file does.
+    cases.push_back({"file_of_9_bytes_count_0_warns",
+                     {{"NINE.EXE", "MZ" + words({0x0111, 0x0222, 0}) + "\x01"}},
+                     {"nine"},
+                     kBanner +
+                         "\n\n"
+                         "Program                     = NINE.EXE\n"
+                         "WARNING:  File is Packed!\n\n"
+                         "Program size                = 9h - 9d\n"
+                         "Overlay Number              = -1\n"
+                         "Size of header              = F010h\n"
+                         "Checksum                    = FFFFh\n"
+                         "\n"
+                         "Code Segment                = FFFFh\n"
+                         "Instruction Pointer         = FFFFh\n"
+                         "CS:IP                       = FFFF:FFFF - 10FFEFh\n"
+                         "\n"
+                         "Stack Segment               = FFFFh\n"
+                         "Stack Offset                = FFFFh\n"
+                         "SS:SP                       = FFFF:FFFF - 10FFEFh\n"
+                         "\n"
+                         "Number of relocation items  = 0\n"
+                         "First Relocation Address    = FFFFh\n"
+                         "\n",
+                     0});
+    // Offset 0: the header's own words are listed, "MZ" as the first offset.
+    cases.push_back({"table_at_offset_0",
+                     {{"T.EXE",
+                       headerBytes({0x5A4D, 0x0123, 0x0004, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0})}},
+                     {"t"},
+                     kBanner +
+                         "\n\n"
+                         "Program                     = T.EXE\n"
+                         "Program size                = 1Ch - 28d\n"
+                         "Overlay Number              = 0\n"
+                         "Size of header              = 0020h\n"
+                         "Checksum                    = 0000h\n"
+                         "\n"
+                         "Code Segment                = 0000h\n"
+                         "Instruction Pointer         = 0000h\n"
+                         "CS:IP                       = 0000:0000 - 00000h\n"
+                         "\n"
+                         "Stack Segment               = 0000h\n"
+                         "Stack Offset                = 0000h\n"
+                         "SS:SP                       = 0000:0000 - 00000h\n"
+                         "\n"
+                         "Number of relocation items  = 2\n"
+                         "First Relocation Address    = 0000h\n"
+                         "\n\t\t\t    Locations"
+                         "\nRelocation Addresses:"
+                         "\n\t\t\t1   : 0123:5A4D - 06C7Dh"
+                         "\n\t\t\t2   : 0002:0004 - 00024h"
+                         "\n",
+                     0});
+    // One whole entry, one whose offset has only the file's last byte, one
+    // wholly past the end.
+    cases.push_back({"table_running_past_the_end",
+                     {{"T.EXE",
+                       headerBytes({0x5A4D, 0, 1, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0x1C, 0}) +
+                                    words({0x0005, 0x1234}) + "\x77"}},
+                     {"t"},
+                     kBanner +
+                         "\n\n"
+                         "Program                     = T.EXE\n"
+                         "Program size                = 21h - 33d\n"
+                         "Overlay Number              = 0\n"
+                         "Size of header              = 0020h\n"
+                         "Checksum                    = 0000h\n"
+                         "\n"
+                         "Code Segment                = 0000h\n"
+                         "Instruction Pointer         = 0000h\n"
+                         "CS:IP                       = 0000:0000 - 00000h\n"
+                         "\n"
+                         "Stack Segment               = 0000h\n"
+                         "Stack Offset                = 0000h\n"
+                         "SS:SP                       = 0000:0000 - 00000h\n"
+                         "\n"
+                         "Number of relocation items  = 3\n"
+                         "First Relocation Address    = 001Ch\n"
+                         "\n\t\t\t    Locations"
+                         "\nRelocation Addresses:"
+                         "\n\t\t\t1   : 1234:0005 - 12345h"
+                         "\n\t\t\t2   : FFFF:FF77 - 10FF67h"
+                         "\n\t\t\t3   : FFFF:FFFF - 10FFEFh"
+                         "\n",
+                     0});
+    cases.push_back({"table_wholly_past_the_end",
+                     {{"T.EXE",
+                       headerBytes({0x5A4D, 0, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0x8000, 0})}},
+                     {"t"},
+                     kBanner +
+                         "\n\n"
+                         "Program                     = T.EXE\n"
+                         "Program size                = 1Ch - 28d\n"
+                         "Overlay Number              = 0\n"
+                         "Size of header              = 0020h\n"
+                         "Checksum                    = 0000h\n"
+                         "\n"
+                         "Code Segment                = 0000h\n"
+                         "Instruction Pointer         = 0000h\n"
+                         "CS:IP                       = 0000:0000 - 00000h\n"
+                         "\n"
+                         "Stack Segment               = 0000h\n"
+                         "Stack Offset                = 0000h\n"
+                         "SS:SP                       = 0000:0000 - 00000h\n"
+                         "\n"
+                         "Number of relocation items  = 1\n"
+                         "First Relocation Address    = 8000h\n"
+                         "\n\t\t\t    Locations"
+                         "\nRelocation Addresses:"
+                         "\n\t\t\t1   : FFFF:FFFF - 10FFEFh"
+                         "\n",
+                     0});
+    // Read as a signed count, 0x8000 is negative: headings, no entry. And
+    // being non-zero, it never warns, CS or not.
+    cases.push_back({"count_0x8000",
+                     {{"C.EXE",
+                       headerBytes({0x5A4D, 0, 1, 0x8000, 2, 0, 0, 0, 0, 0, 0, 0x0012, 0x1C, 0}) +
+                                    words({0x0001, 0x0002})}},
+                     {"c"},
+                     kBanner +
+                         "\n\n"
+                         "Program                     = C.EXE\n"
+                         "Program size                = 20h - 32d\n"
+                         "Overlay Number              = 0\n"
+                         "Size of header              = 0020h\n"
+                         "Checksum                    = 0000h\n"
+                         "\n"
+                         "Code Segment                = 0012h\n"
+                         "Instruction Pointer         = 0000h\n"
+                         "CS:IP                       = 0012:0000 - 00120h\n"
+                         "\n"
+                         "Stack Segment               = 0000h\n"
+                         "Stack Offset                = 0000h\n"
+                         "SS:SP                       = 0000:0000 - 00000h\n"
+                         "\n"
+                         "Number of relocation items  = -32768\n"
+                         "First Relocation Address    = 001Ch\n"
+                         "\n\t\t\t    Locations"
+                         "\nRelocation Addresses:"
+                         "\n",
+                     0});
+    // Wide values: CS 0x8000, a six-digit SS:SP, the header size cut to 16
+    // bits (0x1000 paragraphs), a negative overlay number, hex in capitals.
+    cases.push_back({"wide_values",
+                     {{"W.EXE",
+                       headerBytes({0x5A4D, 0, 1, 0, 0x1000, 0, 0, 0xFFFF, 0xFFFF, 0xABCD,
+                                             0x0000, 0x8000, 0x001C, 0x8000})}},
+                     {"w"},
+                     kBanner +
+                         "\n\n"
+                         "Program                     = W.EXE\n"
+                         "WARNING:  File is Packed!\n\n"
+                         "Program size                = 1Ch - 28d\n"
+                         "Overlay Number              = -32768\n"
+                         "Size of header              = 0000h\n"
+                         "Checksum                    = ABCDh\n"
+                         "\n"
+                         "Code Segment                = 8000h\n"
+                         "Instruction Pointer         = 0000h\n"
+                         "CS:IP                       = 8000:0000 - 80000h\n"
+                         "\n"
+                         "Stack Segment               = FFFFh\n"
+                         "Stack Offset                = FFFFh\n"
+                         "SS:SP                       = FFFF:FFFF - 10FFEFh\n"
+                         "\n"
+                         "Number of relocation items  = 0\n"
+                         "First Relocation Address    = 001Ch\n"
+                         "\n",
+                     0});
+    // Lengths past the signed and the unsigned 32-bit range print in full.
+    for (std::uint64_t length : {std::uint64_t{0x80000000}, std::uint64_t{0x123456789}}) {
+        std::string hex = length == 0x80000000 ? "80000000" : "123456789";
+        std::string decimal = length == 0x80000000 ? "2147483648" : "4886718345";
+        cases.push_back({"length_" + hex,
+                         {{"BIG.EXE",
+                           headerBytes({0x5A4D, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0x1C, 0}),
+                           Kind::File, length}},
+                         {"big"},
+                         kBanner +
+                             "\n\n"
+                             "Program                     = BIG.EXE\n"
+                             "Program size                = " + hex + "h - " + decimal + "d\n"
+                             "Overlay Number              = 0\n"
+                             "Size of header              = 0020h\n"
+                             "Checksum                    = 0000h\n"
+                             "\n"
+                             "Code Segment                = 0000h\n"
+                             "Instruction Pointer         = 0000h\n"
+                             "CS:IP                       = 0000:0000 - 00000h\n"
+                             "\n"
+                             "Stack Segment               = 0000h\n"
+                             "Stack Offset                = 0000h\n"
+                             "SS:SP                       = 0000:0000 - 00000h\n"
+                             "\n"
+                             "Number of relocation items  = 0\n"
+                             "First Relocation Address    = 001Ch\n"
+                             "\n",
+                         0});
+    }
+    // The largest count that lists: entry numbers outgrow their 4 columns,
+    // and the listing outgrows any one output buffer.
+    std::string longListing;
+    for (int n = 1; n <= 0x7FFF; ++n) {
+        std::string number = std::to_string(n);
+        number.resize(std::max<std::size_t>(number.size(), 4), ' ');
+        longListing += "\n\t\t\t" + number + ": FFFF:FFFF - 10FFEFh";
+    }
+    cases.push_back({"count_0x7FFF_lists_every_entry",
+                     {{"L.EXE",
+                       headerBytes({0x5A4D, 0, 1, 0x7FFF, 2, 0, 0, 0, 0, 0, 0, 0, 0x1C, 0})}},
+                     {"l"},
+                     kBanner +
+                         "\n\n"
+                         "Program                     = L.EXE\n"
+                         "Program size                = 1Ch - 28d\n"
+                         "Overlay Number              = 0\n"
+                         "Size of header              = 0020h\n"
+                         "Checksum                    = 0000h\n"
+                         "\n"
+                         "Code Segment                = 0000h\n"
+                         "Instruction Pointer         = 0000h\n"
+                         "CS:IP                       = 0000:0000 - 00000h\n"
+                         "\n"
+                         "Stack Segment               = 0000h\n"
+                         "Stack Offset                = 0000h\n"
+                         "SS:SP                       = 0000:0000 - 00000h\n"
+                         "\n"
+                         "Number of relocation items  = 32767\n"
+                         "First Relocation Address    = 001Ch\n"
+                         "\n\t\t\t    Locations"
+                         "\nRelocation Addresses:" +
+                         longListing + "\n",
+                     0});
+    return cases;
+}
+
+std::vector<GoldenCase> messageCases()
+{
+    std::vector<GoldenCase> cases;
+    cases.push_back({"usage_without_banner", {}, {}, kUsage, 1});
+    cases.push_back({"not_found_as_typed", {}, {"nosuch"}, notFound("nosuch"), 1});
+    cases.push_back({"not_found_as_typed_with_extension",
+                     {},
+                     {"NoSuch.Com"},
+                     notFound("NoSuch.Com"),
+                     1});
+    cases.push_back({"empty_argument_names_dot_EXE", {}, {""}, notFound(""), 1});
+    cases.push_back({"not_exe_ZM",
+                     {{"ZM.EXE", "ZM" + headerBytes({}).substr(2)}},
+                     {"zm"},
+                     notExe("zm"),
+                     1});
+    cases.push_back({"not_exe_empty", {{"EMPTY.EXE", ""}}, {"empty"}, notExe("empty"), 1});
+    cases.push_back({"not_exe_lone_M", {{"M.EXE", "M"}}, {"m"}, notExe("m"), 1});
+    cases.push_back({"not_exe_lower_case_mz",
+                     {{"LC.EXE", "mz" + headerBytes({}).substr(2)}},
+                     {"Lc.exe"},
+                     notExe("Lc.exe"),
+                     1});
+    return cases;
+}
+
+std::vector<GoldenCase> nameCases()
+{
+    std::vector<GoldenCase> cases;
+    for (const char* typed : {"prog", "Prog.Exe", "prog.", "prog.com", "PROG.EXE"}) {
+        std::string name = std::string("typed_") + typed;
+        std::replace(name.begin(), name.end(), '.', '_');
+        cases.push_back({name, {{"PROG.EXE", smallExe(1)}}, {typed}, smallReport("PROG.EXE"), 0});
+    }
+    cases.push_back({"finds_lower_case_file",
+                     {{"prog.exe", smallExe(1)}},
+                     {"prog"},
+                     smallReport("PROG.EXE"),
+                     0});
+    cases.push_back({"finds_mixed_case_file",
+                     {{"Prog.Exe", smallExe(1)}},
+                     {"PROG"},
+                     smallReport("PROG.EXE"),
+                     0});
+    // "PROG.exe" comes first in byte order ('R' 0x52 before 'r' 0x72).
+    cases.push_back(posixOnly({"several_matches_take_the_first_in_byte_order",
+                               {{"prog.exe", smallExe(1)},
+                                {"Prog.Exe", smallExe(2)},
+                                {"pROG.EXE", smallExe(4)},
+                                {"PROG.exe", smallExe(3)},
+                                {"PROG.EXE.bak", smallExe(5)}},
+                               {"prog"},
+                               smallReport("PROG.EXE", "0003"),
+                               0}));
+    cases.push_back(posixOnly({"exact_name_wins_over_other_cases",
+                               {{"PROG.exe", smallExe(3)}, {"PROG.EXE", smallExe(1)}},
+                               {"prog"},
+                               smallReport("PROG.EXE", "0001"),
+                               0}));
+    // Read whole, the dot in the folder's name would make TOOLS.EXE.
+    cases.push_back({"dotted_directory",
+                     {{"tools.new/PROG.EXE", smallExe(1)}, {"TOOLS.EXE", smallExe(9)}},
+                     {"tools.new/prog"},
+                     smallReport("tools.new/PROG.EXE"),
+                     0});
+    cases.push_back({"dotted_directory_finds_lower_case_file",
+                     {{"tools.new/prog.exe", smallExe(1)}},
+                     {"tools.new/Prog.com"},
+                     smallReport("tools.new/PROG.EXE"),
+                     0});
+    cases.push_back({"dot_slash",
+                     {{"PROG.EXE", smallExe(1)}, {".EXE", smallExe(9)}},
+                     {"./prog"},
+                     smallReport("./PROG.EXE"),
+                     0});
+    cases.push_back({"dot_dot_slash",
+                     {{"bin/PROG.EXE", smallExe(1)}, {"work/placeholder", ""}},
+                     {"../bin/prog"},
+                     smallReport("../bin/PROG.EXE"),
+                     0,
+                     "work"});
+    cases.push_back(posixOnly({"lower_case_directory_stays_as_typed",
+                               {{"bin/PROG.EXE", smallExe(1)}, {"BIN/PROG.EXE", smallExe(9)}},
+                               {"bin/prog"},
+                               smallReport("bin/PROG.EXE"),
+                               0}));
+    cases.push_back(posixOnly({"directory_is_not_matched_without_case",
+                               {{"bin/PROG.EXE", smallExe(1)}},
+                               {"Bin/prog"},
+                               notFound("Bin/prog"),
+                               1}));
+    // A backslash is an ordinary byte of a POSIX name: one component.
+    cases.push_back(posixOnly({"backslash_is_part_of_the_name",
+                               {{"TOOLS.EXE", smallExe(1)}},
+                               {"tools.new\\prog"},
+                               smallReport("TOOLS.EXE"),
+                               0}));
+    cases.push_back({"dash_X_alone_is_a_file_name",
+                     {{"-X.EXE", smallExe(1)}},
+                     {"-X"},
+                     smallReport("-X.EXE"),
+                     0});
+    cases.push_back(posixOnly({"letters_outside_ASCII_stay",
+                               {{"CAF\xC3\xA9.EXE", smallExe(1)}},
+                               {"caf\xC3\xA9"},
+                               smallReport("CAF\xC3\xA9.EXE"),
+                               0}));
+
+    std::string longName(100, 'a');
+    std::string longUpper(100, 'A');
+    cases.push_back({"name_longer_than_79",
+                     {{longUpper + ".EXE", smallExe(1)}},
+                     {longName + ".com"},
+                     smallReport(longUpper + ".EXE"),
+                     0});
+    // A path longer than any report line a fixed buffer would hold.
+    std::string deep =
+        std::string(200, 'd') + "/" + std::string(200, 'e') + "/" + std::string(150, 'f');
+    cases.push_back(posixOnly({"path_longer_than_512",
+                               {{deep + "/" + longUpper + ".EXE", smallExe(1)}},
+                               {deep + "/" + longName},
+                               smallReport(deep + "/" + longUpper + ".EXE"),
+                               0}));
+    std::string tooLong(300, 'q');
+    cases.push_back({"name_longer_than_the_file_system_allows",
+                     {},
+                     {tooLong},
+                     notFound(tooLong),
+                     1});
+
+    // Only ASCII letters are matched without case: E-acute is not e-acute.
+    cases.push_back(posixOnly({"letters_outside_ASCII_are_not_matched_without_case",
+                               {{"caf\xC3\xA9.exe", smallExe(1)}},
+                               {"caf\xC3\x89"},
+                               notFound("caf\xC3\x89"),
+                               1}));
+    cases.push_back({"directory_named_X_EXE",
+                     {{"X.EXE", "", Kind::Directory}},
+                     {"x"},
+                     notFound("x"),
+                     1});
+    cases.push_back({"directory_found_without_case",
+                     {{"x.exe", "", Kind::Directory}},
+                     {"x"},
+                     notFound("x"),
+                     1});
+    cases.push_back(posixOnly({"fifo_named_P_EXE",
+                               {{"P.EXE", "", Kind::Fifo}},
+                               {"p"},
+                               notFound("p"),
+                               1}));
+    return cases;
+}
+
+class Golden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(Golden, Output)
+{
+    const GoldenCase& c = GetParam();
+    if (c.posixOnly && runningWindowsBuild())
+        GTEST_SKIP() << "a POSIX reading of names";
+    ScratchDir scratch;
+    ASSERT_NO_FATAL_FAILURE(makeEntries(scratch, c.entries));
+    RunOptions options;
+    options.workDir = c.workDir.empty() ? scratch.path() : scratch.file(c.workDir);
+    ProgramRun run = runProgram(vondleProgram(), c.args, options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, "");
+}
+
+std::string caseName(const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(vondle_report, Golden, ::testing::ValuesIn(reportCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(vondle_message, Golden, ::testing::ValuesIn(messageCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(vondle_name, Golden, ::testing::ValuesIn(nameCases()), caseName);
+
+// Output that cannot be written ends the run with status 1 and one line on
+// the error stream, whatever the run would have ended with.
+TEST(ExeHeaderReportOutput, UnwritableOutputIsOneErrorLineAndStatus1)
+{
+    if (runningWindowsBuild())
+        GTEST_SKIP() << "/dev/full is a POSIX device";
+    const std::vector<std::vector<std::string>> argLists = {
+        {"prog"}, {"prog", "-X"}, {}, {"nosuch"}};
+    for (const std::vector<std::string>& args : argLists) {
+        SCOPED_TRACE(args.empty() ? "(no argument)" : args[0] + " " + std::to_string(args.size()));
+        ScratchDir scratch;
+        scratch.write("PROG.EXE", sampleExe());
+        RunOptions options;
+        options.workDir = scratch.path();
+        options.stdoutPath = "/dev/full";
+        ProgramRun run = runProgram(vondleProgram(), args, options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        ASSERT_FALSE(run.err.empty());
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.err.back(), '\n');
+    }
+}
+
+}  // namespace
