@@ -1,0 +1,320 @@
+// FileCursor over a stream whose every block read and seek is recorded, so
+// the tests see how many reads a cursor makes, how large, and when.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "file_cursor.h"
+#include "program_runner.h"
+
+namespace {
+
+struct ReadCall {
+    std::size_t asked;
+    std::size_t delivered;
+};
+
+// The file behind the stream. Reads at or past `failAt` fail, as a disk
+// error would; a read that reaches it first delivers the bytes before it.
+struct FakeFile {
+    std::string bytes;
+    std::uint64_t failAt = UINT64_MAX;
+    std::uint64_t offset = 0;
+    std::vector<ReadCall> reads;  // the block reads (fread calls) made on the stream
+    int seeks = 0;
+};
+
+// The stream whose block reads are recorded, and where.
+std::FILE* watchedStream = nullptr;
+FakeFile* watchedFile = nullptr;
+
+ssize_t fakeRead(void* cookie, char* into, std::size_t size)
+{
+    FakeFile& file = *static_cast<FakeFile*>(cookie);
+    if (file.offset >= file.failAt)
+        return -1;
+    std::uint64_t end = std::min<std::uint64_t>(file.bytes.size(), file.failAt);
+    std::size_t count = file.offset >= end ? 0 : std::min<std::size_t>(size, end - file.offset);
+    if (count > 0)
+        std::memcpy(into, file.bytes.data() + file.offset, count);
+    file.offset += count;
+    return static_cast<ssize_t>(count);
+}
+
+int fakeSeek(void* cookie, off64_t* offset, int whence)
+{
+    FakeFile& file = *static_cast<FakeFile*>(cookie);
+    std::int64_t base = whence == SEEK_SET   ? 0
+                        : whence == SEEK_CUR ? static_cast<std::int64_t>(file.offset)
+                                             : static_cast<std::int64_t>(file.bytes.size());
+    if (base + *offset < 0)
+        return -1;
+    file.offset = static_cast<std::uint64_t>(base + *offset);
+    *offset = static_cast<off64_t>(file.offset);
+    ++file.seeks;
+    return 0;
+}
+
+}  // namespace
+
+// Every block read goes through here on its way to the C library. The count
+// is taken at this level because glibc hands a cookie stream's reads to its
+// callback one byte at a time when the stream is unbuffered, whatever the
+// size asked of fread; on a file descriptor (the program's case) one fread
+// of 16383 bytes is one read of the file.
+extern "C" std::size_t fread(void* into, std::size_t size, std::size_t count, std::FILE* stream)
+{
+    using Fread = std::size_t (*)(void*, std::size_t, std::size_t, std::FILE*);
+    static const Fread libraryFread = reinterpret_cast<Fread>(dlsym(RTLD_NEXT, "fread"));
+    std::size_t delivered = libraryFread(into, size, count, stream);
+    if (stream == watchedStream && watchedFile)
+        watchedFile->reads.push_back({size * count, size * delivered});
+    return delivered;
+}
+
+namespace {
+
+// An unbuffered stream on a FakeFile, as the program sets up its files.
+class FakeStream {
+public:
+    explicit FakeStream(std::string bytes)
+    {
+        file.bytes = std::move(bytes);
+        cookie_io_functions_t functions{fakeRead, nullptr, fakeSeek, nullptr};
+        stream = fopencookie(&file, "rb", functions);
+        if (!stream)
+            std::abort();
+        std::setvbuf(stream, nullptr, _IONBF, 0);
+        watchedStream = stream;
+        watchedFile = &file;
+    }
+    ~FakeStream()
+    {
+        watchedStream = nullptr;
+        watchedFile = nullptr;
+        std::fclose(stream);
+    }
+    FakeStream(const FakeStream&) = delete;
+    FakeStream& operator=(const FakeStream&) = delete;
+
+    FakeFile file;
+    std::FILE* stream;
+};
+
+// Bytes without a short period, so a window served from the wrong offset
+// shows; every value 0 to 255 occurs.
+std::string patternBytes(std::size_t count)
+{
+    std::string bytes(count, '\0');
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<char>((static_cast<std::uint32_t>(i) * 2654435761u) >> 24);
+    return bytes;
+}
+
+struct Walk {
+    std::string served;
+    std::uint32_t endingCall = 0;  // the call that set atEnd, counted from 1; 0: none did
+    bool endingCallRead = false;
+};
+
+// Calls nextByte until atEnd is set, at most `maxCalls` times.
+Walk walkToEnd(FileCursor& cursor, const FakeFile& file, std::uint32_t maxCalls)
+{
+    Walk walk;
+    for (std::uint32_t call = 1; call <= maxCalls; ++call) {
+        std::size_t readsBefore = file.reads.size();
+        int value = cursor.nextByte();
+        if (cursor.atEnd) {
+            walk.endingCall = call;
+            walk.endingCallRead = file.reads.size() != readsBefore;
+            return walk;
+        }
+        EXPECT_GE(value, 0);
+        EXPECT_LE(value, 255);
+        walk.served.push_back(static_cast<char>(value));
+    }
+    return walk;
+}
+
+struct SequentialCase {
+    const char* label;
+    std::uint32_t fileSize;
+    std::uint32_t headerSize;
+    std::uint32_t limit;
+    std::size_t reads;  // one per 16383 bytes started
+};
+
+const SequentialCase kSequentialCases[] = {
+    {"limit 0", 0, 0, 0, 0},
+    {"limit 1", 1, 0, 1, 1},
+    {"limit 16383, one block", 16383, 0, 16383, 1},
+    {"limit 16384, a block and one byte", 16384, 0, 16384, 2},
+    {"header 512", 512 + 1000, 512, 1000, 1},
+    {"header only", 512, 512, 0, 0},
+    {"three blocks and five bytes", 3 * 16383 + 5, 0, 3 * 16383 + 5, 4},
+    {"header 512, exactly two blocks", 512 + 2 * 16383, 512, 2 * 16383, 2},
+};
+
+TEST(FileCursor, ServesEachByteOnceWithOneReadPerBlock)
+{
+    for (const SequentialCase& c : kSequentialCases) {
+        SCOPED_TRACE(c.label);
+        FakeStream fake(patternBytes(c.fileSize));
+        FileCursor cursor(fake.stream, c.headerSize, c.limit, "file");
+        EXPECT_TRUE(fake.file.reads.empty()) << "set-up reads nothing";
+        EXPECT_EQ(fake.file.offset, c.headerSize) << "set-up positions at the header's end";
+        EXPECT_EQ(fake.file.seeks, 1) << "set-up seeks once";
+
+        Walk walk = walkToEnd(cursor, fake.file, c.limit + 2);
+        EXPECT_EQ(walk.served, fake.file.bytes.substr(c.headerSize, c.limit));
+        EXPECT_EQ(walk.endingCall, c.limit + 1) << "atEnd comes on the call made at position = limit";
+        EXPECT_FALSE(walk.endingCallRead) << "the call that sets atEnd reads nothing";
+
+        EXPECT_EQ(fake.file.reads.size(), c.reads);
+        for (const ReadCall& call : fake.file.reads)
+            EXPECT_EQ(call.asked, kCursorBufferSize) << "every refill asks for a whole block";
+        EXPECT_EQ(fake.file.seeks, 1) << "the stream is never repositioned after set-up";
+        EXPECT_EQ(fake.file.offset, std::uint64_t{c.headerSize} + c.limit);
+
+        // Ended is final: later calls leave atEnd set, read nothing and
+        // leave the buffer as it was.
+        std::string bufferBefore(reinterpret_cast<const char*>(cursor.buffer.get()), kCursorBufferSize);
+        std::size_t readsBefore = fake.file.reads.size();
+        for (int call = 0; call < 3; ++call) {
+            cursor.nextByte();
+            EXPECT_TRUE(cursor.atEnd);
+        }
+        EXPECT_EQ(fake.file.reads.size(), readsBefore);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(cursor.buffer.get()), kCursorBufferSize),
+                  bufferBefore);
+    }
+}
+
+TEST(FileCursor, ByteAfterFullBlockIsServedFromStartOfSecondWindow)
+{
+    std::string bytes = patternBytes(16384);
+    bytes[16383] = '\x5A';
+    FakeStream fake(bytes);
+    FileCursor cursor(fake.stream, 0, 16384, "file");
+    for (int call = 1; call <= 16383; ++call)
+        cursor.nextByte();
+    ASSERT_EQ(fake.file.reads.size(), 1u);
+
+    EXPECT_EQ(cursor.nextByte(), 0x5A);
+    EXPECT_FALSE(cursor.atEnd);
+    ASSERT_EQ(fake.file.reads.size(), 2u);
+    EXPECT_EQ(fake.file.reads[1].asked, kCursorBufferSize);
+    EXPECT_EQ(fake.file.reads[1].delivered, 1u);
+    EXPECT_EQ(cursor.windowStart, 16383u);
+    EXPECT_EQ(cursor.buffer[0], 0x5A);
+}
+
+TEST(FileCursor, HighBytesAreNonNegativeAndNotTheEnd)
+{
+    FakeStream fake(std::string("\xFF\x00\x80\xFF", 4));
+    FileCursor cursor(fake.stream, 0, 4, "file");
+    for (int expected : {255, 0, 128, 255}) {
+        EXPECT_EQ(cursor.nextByte(), expected);
+        EXPECT_FALSE(cursor.atEnd);
+    }
+    cursor.nextByte();
+    EXPECT_TRUE(cursor.atEnd);
+}
+
+struct ChangedFileCase {
+    const char* label;
+    std::uint32_t fileSize;   // what the stream holds now
+    std::uint32_t headerSize;
+    std::uint32_t limit;      // from the length taken earlier
+    std::uint32_t served;     // the bytes the cursor may serve
+};
+
+// A stream with fewer bytes than headerSize + limit (the file shrank, or an
+// MZ header claims more than the file holds) ends where its bytes end; one
+// with more (the file grew) is still served only up to limit.
+const ChangedFileCase kChangedFileCases[] = {
+    {"shrank within the first block", 100, 0, 20000, 100},
+    {"shrank to nothing", 0, 0, 500, 0},
+    {"shrank within the second block", 16383 + 100, 0, 50000, 16383 + 100},
+    {"shrank to exactly one block", 16383, 0, 16384, 16383},
+    {"header past the end", 50, 512, 100, 0},
+    {"header 512, shrank", 512 + 30, 512, 1000, 30},
+    {"grew within the block", 300, 0, 100, 100},
+    {"grew past a block edge", 40000, 0, 16384, 16384},
+    {"header 512, grew", 512 + 2000, 512, 1000, 1000},
+};
+
+TEST(FileCursor, ServesOnlyBytesThatWereReadAndNoneBeyondLimit)
+{
+    for (const ChangedFileCase& c : kChangedFileCases) {
+        SCOPED_TRACE(c.label);
+        FakeStream fake(patternBytes(c.fileSize));
+        FileCursor cursor(fake.stream, c.headerSize, c.limit, "file");
+        Walk walk = walkToEnd(cursor, fake.file, c.limit + 2);
+        std::string expected =
+            c.headerSize < c.fileSize ? fake.file.bytes.substr(c.headerSize, c.served) : "";
+        EXPECT_EQ(walk.served, expected);
+        EXPECT_EQ(walk.endingCall, c.served + 1);
+
+        std::size_t readsAfterEnd = fake.file.reads.size();
+        for (int call = 0; call < 3; ++call) {
+            cursor.nextByte();
+            EXPECT_TRUE(cursor.atEnd);
+        }
+        EXPECT_EQ(fake.file.reads.size(), readsAfterEnd) << "an ended cursor reads no more";
+    }
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct ReadErrorCase {
+    const char* label;
+    std::uint64_t failAt;  // file offset from which reads fail
+    std::uint32_t headerSize;
+};
+
+// The file holds 40000 bytes and the cursor serves them all unless a read fails.
+const ReadErrorCase kReadErrorCases[] = {
+    {"first read fails", 0, 0},
+    {"first read delivers some bytes, then fails", 10, 0},
+    {"second block fails", 16383, 0},
+    {"third block fails partway", 2 * 16383 + 7, 0},
+    {"after a header of 512", 512 + 16383, 512},
+};
+
+TEST(FileCursor, ReadErrorIsReportedAndEndsWithStatus1)
+{
+    for (const ReadErrorCase& c : kReadErrorCases) {
+        SCOPED_TRACE(c.label);
+        ScratchDir scratch;
+        std::string outPath = scratch.file("stdout");
+        EXPECT_EXIT(
+            {
+                if (!std::freopen(outPath.c_str(), "w", stdout))
+                    std::_Exit(2);
+                FakeStream fake(patternBytes(40000));
+                fake.file.failAt = c.failAt;
+                FileCursor cursor(fake.stream, c.headerSize, 40000 - c.headerSize, "DISK A.BIN");
+                while (!cursor.atEnd)
+                    cursor.nextByte();
+                std::_Exit(0);  // no error was reported
+            },
+            testing::ExitedWithCode(1), "^$");
+        EXPECT_EQ(fileText(outPath), "\n\nRead error: DISK A.BIN\n");
+    }
+}
+
+}  // namespace

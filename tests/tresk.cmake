@@ -1,0 +1,1 @@
+dravelin_test(tresk_golden_test tresk_golden_test.cpp)

@@ -1,0 +1,327 @@
+// tresk as a whole: fixture files in a scratch folder, the built program
+// run on them, its exact standard output and exit status compared.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace {
+
+const std::string kUsage =
+    "\n\nDRAVELIN'S Version 3.0 BINARY COMPARISON PROGRAM"
+    "\n\nCOMMAND LINE:"
+    "\n\n    tresk filespec1 filespec2 [-argument] [>out_filespec]"
+    "\n\nOptional Argument:"
+    "\n\n    -H<hex#>    PSP Header size or Code Origin\n";
+
+const std::string kHeading = "\nAddress  File1  File2\n-------  -----  -----\n";
+
+// The banner and the two file lines, which every run past the argument
+// count writes first.
+std::string fileLines(const std::string& first, const std::string& second)
+{
+    return "\n\nTRESK - Dravelin Binary File Comparison\n\nFile1: " + first + "\nFile2: " + second;
+}
+
+// What a run that reaches the comparison writes: the file lines, the line
+// end before the comparison, then the comparison's own report.
+std::string compared(const std::string& report, const std::string& first = "a",
+                     const std::string& second = "b")
+{
+    return fileLines(first, second) + "\n" + report;
+}
+
+std::string notFound(const std::string& first, const std::string& second, const std::string& missing)
+{
+    return fileLines(first, second) + "\n\nFile not found: " + missing + "\n";
+}
+
+std::string invalidArgument(int place)
+{
+    return fileLines("a", "b") + "Invalid Argument: " + std::to_string(place) + "\n\n" + kUsage;
+}
+
+// An MZ header declaring `paragraphs` header paragraphs, zero-filled to
+// `size` bytes (at least the 28 bytes of the header record).
+std::string mzHeader(std::uint16_t paragraphs, std::size_t size)
+{
+    std::string header = headerBytes(HeaderFields{.headerParagraphs = paragraphs});
+    header.resize(size, '\0');
+    return header;
+}
+
+std::string bytes(std::initializer_list<unsigned char> values)
+{
+    return std::string(values.begin(), values.end());
+}
+
+RunOptions inFolder(const std::string& folder)
+{
+    RunOptions options;
+    options.workDir = folder;
+    return options;
+}
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+struct GoldenCase {
+    const char* label;
+    Files files;
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+};
+
+void runCases(const std::vector<GoldenCase>& cases)
+{
+    for (const GoldenCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchDir scratch;
+        for (const auto& [name, content] : c.files)
+            scratch.write(name, content);
+        ProgramRun run = runProgram(treskProgram(), c.args, inFolder(scratch.path()));
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, "");
+        EXPECT_FALSE(run.timedOut);
+    }
+}
+
+// Two files "a" and "b" compared with the default origin unless options say.
+GoldenCase comparison(const char* label, std::string first, std::string second,
+                      std::string report, std::vector<std::string> options = {})
+{
+    std::vector<std::string> args{"a", "b"};
+    args.insert(args.end(), options.begin(), options.end());
+    return {label, {{"a", std::move(first)}, {"b", std::move(second)}}, args,
+            compared(report), 0};
+}
+
+TEST(TreskReport, DifferenceTable)
+{
+    std::string equal64k(65536, '\x5A');
+    runCases({
+        comparison("identical files", "ABC", "ABC", ""),
+        comparison("both empty", "", "", ""),
+        comparison("first empty", "", "A", "File1 shorter than File2\n"),
+        comparison("second empty", "A", "", "File2 shorter than File1\n"),
+        comparison("first shorter", "AB", "ABC", "File1 shorter than File2\n"),
+        comparison("second shorter", "ABC", "AB", "File2 shorter than File1\n"),
+        comparison("one differing pair", "A", "B", kHeading + "  100h    41h    42h\n"),
+        comparison("same delta across an equal pair", bytes({0x41, 0x00, 0x41}),
+                   bytes({0x42, 0x00, 0x42}), kHeading + "  100h    41h    42h\n"),
+        comparison("same delta, other bytes", "AP", "BQ", kHeading + "  100h    41h    42h\n"),
+        comparison("deltas +1 +2 +1", "AAA", "BCB",
+                   kHeading + "  100h    41h    42h\n  101h    41h    43h\n  102h    41h    42h\n"),
+        comparison("deltas -1 +1", "AB", "@C",
+                   kHeading + "  100h    41h    40h\n  101h    42h    43h\n"),
+        comparison("deltas +1 and -255 differ", bytes({0x00, 0xFF}), bytes({0x01, 0x00}),
+                   kHeading + "  100h    00h    01h\n  101h    FFh    00h\n"),
+        comparison("difference, then second shorter", "ABC", "@B",
+                   kHeading + "  100h    41h    40h\nFile2 shorter than File1\n"),
+        comparison("origin 0", "A", "B", kHeading + "    0h    41h    42h\n", {"-H0"}),
+        comparison("65536 equal bytes, then a difference", equal64k + "A", equal64k + "B",
+                   kHeading + "10100h    41h    42h\n"),
+        comparison("eight-digit address widens the row", "A", "B",
+                   kHeading + "FFFFFF00h    41h    42h\n", {"-H-100"}),
+        comparison("address wraps modulo 2^32", "AAA", "BCB",
+                   kHeading + "FFFFFFFEh    41h    42h\nFFFFFFFFh    41h    43h\n"
+                              "    0h    41h    42h\n",
+                   {"-H-2"}),
+    });
+}
+
+TEST(TreskStartup, ArgumentsAndOpening)
+{
+    Files ab{{"a", "A"}, {"b", "B"}};
+    runCases({
+        {"no arguments", ab, {}, kUsage, 1},
+        {"one argument", ab, {"a"}, kUsage, 1},
+        {"five arguments", ab, {"a", "b", "-H1", "-H2", "-H3"}, kUsage, 1},
+        {"both missing: the second is named", ab, {"x", "y"}, notFound("x", "y", "y"), 1},
+        {"first missing", ab, {"x", "b"}, notFound("x", "b", "x"), 1},
+        {"second missing", ab, {"a", "y"}, notFound("a", "y", "y"), 1},
+        {"missing file before a bad option", ab, {"x", "b", "-X"}, notFound("x", "b", "x"), 1},
+        {"missing file before a non-option", ab, {"a", "y", "H100"}, notFound("a", "y", "y"), 1},
+        {"no extension is added", {{"c.com", "C"}, {"b", "B"}}, {"c", "b"}, notFound("c", "b", "c"), 1},
+    });
+}
+
+TEST(TreskStartup, Options)
+{
+    Files ab{{"a", "A"}, {"b", "B"}};
+    auto origin = [&](const char* label, std::vector<std::string> options, const char* row) {
+        std::vector<std::string> args{"a", "b"};
+        args.insert(args.end(), options.begin(), options.end());
+        return GoldenCase{label, ab, args, compared(kHeading + row), 0};
+    };
+    runCases({
+        {"no dash", ab, {"a", "b", "H100"}, fileLines("a", "b") + kUsage, 1},
+        {"-H100 then -X", ab, {"a", "b", "-H100", "-X"}, invalidArgument(1), 1},
+        {"-X then -H100", ab, {"a", "b", "-X", "-H100"}, invalidArgument(0), 1},
+        {"-X then -Y: only the fourth is reported", ab, {"a", "b", "-X", "-Y"}, invalidArgument(1), 1},
+        {"lone dash", ab, {"a", "b", "-"}, invalidArgument(0), 1},
+        {"lone dash fourth", ab, {"a", "b", "-H10", "-"}, invalidArgument(1), 1},
+        {"lower-case letter other than h", ab, {"a", "b", "-x"}, invalidArgument(0), 1},
+        {"byte 0xE8 is no letter", ab, {"a", "b", "-\xE8" "100"}, invalidArgument(0), 1},
+        {"value apart from its letter", ab, {"a", "b", "-H", "100"}, fileLines("a", "b") + kUsage, 1},
+        {"non-option fourth before an invalid third", ab, {"a", "b", "-X", "H"},
+         fileLines("a", "b") + kUsage, 1},
+        origin("-H100", {"-H100"}, "  100h    41h    42h\n"),
+        origin("-h100", {"-h100"}, "  100h    41h    42h\n"),
+        origin("-Hff", {"-Hff"}, "   FFh    41h    42h\n"),
+        origin("-H123456: five digits", {"-H123456"}, "12345h    41h    42h\n"),
+        origin("-H000100", {"-H000100"}, "   10h    41h    42h\n"),
+        origin("-H+12345", {"-H+12345"}, " 1234h    41h    42h\n"),
+        origin("-H-0", {"-H-0"}, "    0h    41h    42h\n"),
+        origin("-H-1 unchanged", {"-H-1"}, "  100h    41h    42h\n"),
+        origin("-H0x200", {"-H0x200"}, "    0h    41h    42h\n"),
+        origin("-H1FFzz", {"-H1FFzz"}, "  1FFh    41h    42h\n"),
+        origin("-H alone unchanged", {"-H"}, "  100h    41h    42h\n"),
+        origin("-Hzz unchanged", {"-Hzz"}, "  100h    41h    42h\n"),
+        origin("-H- unchanged", {"-H-"}, "  100h    41h    42h\n"),
+        origin("-H10 and -H20: the leftmost stands", {"-H10", "-H20"}, "   10h    41h    42h\n"),
+        origin("-Hzz and -H20", {"-Hzz", "-H20"}, "   20h    41h    42h\n"),
+        origin("-H20 and -H", {"-H20", "-H"}, "   20h    41h    42h\n"),
+        origin("-H-1 and -H20", {"-H-1", "-H20"}, "   20h    41h    42h\n"),
+    });
+}
+
+TEST(TreskStartup, ExecutableHeaders)
+{
+    // 28 header bytes and 4 of padding: headerParagraphs 2 declares all 32.
+    std::string exe32 = mzHeader(0x0002, 0x20);
+    std::string zm = headerBytes(HeaderFields{.signature = 0x4D5A, .headerParagraphs = 1});
+    std::string mOther = headerBytes(HeaderFields{.signature = 0x414D, .headerParagraphs = 1});
+    runCases({
+        comparison("second file MZ: origin 0", "AC", exe32 + "AB",
+                   kHeading + "    1h    43h    42h\n"),
+        comparison("second file MZ with -H100", "AC", exe32 + "AB",
+                   kHeading + "  101h    43h    42h\n", {"-H100"}),
+        comparison("second file MZ with -H-1: origin stays 0", "AC", exe32 + "AB",
+                   kHeading + "    1h    43h    42h\n", {"-H-1"}),
+        comparison("only the first file MZ: origin 0x100, only its header skipped", exe32 + "AC",
+                   "AB", kHeading + "  101h    43h    42h\n"),
+        comparison("both MZ, headers of different sizes", mzHeader(0x0120, 0x1200) + "AC",
+                   exe32 + "AB", kHeading + "    1h    43h    42h\n"),
+        comparison("headerParagraphs 0x0120: 0x1200 bytes skipped", mzHeader(0x0120, 0x1200) + "AC",
+                   "AB", kHeading + "  101h    43h    42h\n"),
+        comparison("headerParagraphs 0x0002: 0x20 bytes skipped", exe32 + "AC", "AB",
+                   kHeading + "  101h    43h    42h\n"),
+        comparison("Z then M is no header", zm + "A", zm + "B", kHeading + "  11Ch    41h    42h\n"),
+        comparison("M then another byte is no header", mOther + "A", mOther + "B",
+                   kHeading + "  11Ch    41h    42h\n"),
+        comparison("a lone M", "M", "N", kHeading + "  100h    4Dh    4Eh\n"),
+        comparison("MZ alone: the missing bytes count as FFh, limit 0", "MZ", "A",
+                   "File1 shorter than File2\n"),
+        comparison("header equals the length: limit 0", exe32, "A", "File1 shorter than File2\n"),
+        comparison("second file's header equals its length", "A", exe32,
+                   "File2 shorter than File1\n"),
+        comparison("both files only headers", exe32, mzHeader(0x0120, 0x1200), ""),
+        comparison("9-byte MZ file: header larger than the file", bytes({'M', 'Z', 1, 2, 3, 4, 5, 6, 2}),
+                   "A", "File1 shorter than File2\n"),
+        comparison("header declares more than the file holds", mzHeader(0x0004, 0x30) + "ABCD", "",
+                   ""),
+        comparison("header larger than the second file", "A", mzHeader(0x0004, 0x30) + "AB",
+                   "File2 shorter than File1\n"),
+    });
+}
+
+TEST(TreskFaultCases, NamesThatAreNotRegularFiles)
+{
+    ScratchDir scratch;
+    scratch.write("b", "B");
+    ASSERT_EQ(mkdir(scratch.file("folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(scratch.file("fifo").c_str(), 0644), 0);
+    RunOptions options = inFolder(scratch.path());
+    options.timeoutSeconds = 10;
+
+    ProgramRun folder = runProgram(treskProgram(), {"folder", "b"}, options);
+    EXPECT_EQ(folder.out, notFound("folder", "b", "folder"));
+    EXPECT_EQ(folder.status, 1);
+
+    // No writer ever opens the FIFO: an open that waited for one would hang.
+    ProgramRun fifo = runProgram(treskProgram(), {"b", "fifo"}, options);
+    EXPECT_FALSE(fifo.timedOut);
+    EXPECT_EQ(fifo.out, notFound("b", "fifo", "fifo"));
+    EXPECT_EQ(fifo.status, 1);
+
+    ProgramRun device = runProgram(treskProgram(), {"/dev/zero", "b"}, options);
+    EXPECT_EQ(device.out, notFound("/dev/zero", "b", "/dev/zero"));
+    EXPECT_EQ(device.status, 1);
+}
+
+// A sparse file of `length` bytes, or false when the file system refuses one.
+bool writeSparseFile(const std::string& path, off_t length)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    bool made = ftruncate(fd, length) == 0;
+    close(fd);
+    return made;
+}
+
+TEST(TreskFaultCases, FilesOf4GiBAndMore)
+{
+    ScratchDir scratch;
+    constexpr off_t k4GiB = off_t{1} << 32;
+    if (!writeSparseFile(scratch.file("big"), k4GiB) ||
+        !writeSparseFile(scratch.file("bigger"), k4GiB + 5) ||
+        !writeSparseFile(scratch.file("largest"), k4GiB - 1))
+        GTEST_SKIP() << "the file system refuses sparse files of 4 GiB";
+    scratch.write("b", "\x01");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        int status;
+    };
+    const Case cases[] = {
+        {{"big", "b"}, fileLines("big", "b") + "\n\nFile too large: big\n", 1},
+        {{"b", "bigger"}, fileLines("b", "bigger") + "\n\nFile too large: bigger\n", 1},
+        {{"bigger", "big"}, fileLines("bigger", "big") + "\n\nFile too large: bigger\n", 1},
+        // Options are read before the lengths are taken.
+        {{"big", "b", "-X"}, fileLines("big", "b") + "Invalid Argument: 0\n\n" + kUsage, 1},
+        // One byte short of 4 GiB still fits the 32-bit counts; the second
+        // file ends after one pair, so little of the first is read.
+        {{"largest", "b"},
+         compared(kHeading + "  100h    00h    01h\nFile2 shorter than File1\n", "largest", "b"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        ProgramRun run = runProgram(treskProgram(), c.args, inFolder(scratch.path()));
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.status, c.status);
+    }
+}
+
+TEST(TreskFaultCases, OutputThatCannotBeWritten)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    ScratchDir scratch;
+    scratch.write("a", "AAAA");
+    scratch.write("b", "ABCD");
+    for (std::vector<std::string> args : {std::vector<std::string>{"a", "b"},
+                                          std::vector<std::string>{"a"},
+                                          std::vector<std::string>{"a", "a"}}) {
+        SCOPED_TRACE(args.size());
+        RunOptions options = inFolder(scratch.path());
+        options.stdoutPath = "/dev/full";
+        ProgramRun run = runProgram(treskProgram(), args, options);
+        EXPECT_EQ(run.status, 1);
+        ASSERT_FALSE(run.err.empty());
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "exactly one line: " << run.err;
+    }
+}
+
+}  // namespace
