@@ -22,3 +22,11 @@ std::optional<std::string> findNameIgnoringCase(const std::string& directory,
 
 // True when `path` names nothing at all (not: exists but is unreadable).
 bool pathIsMissing(const char* path);
+
+// True for a character that ends the directory part of a path: the slash;
+// on Windows also the backslash and the colon after a drive letter.
+bool isDirectorySeparator(char c);
+
+// Puts standard output in the host's text mode, where there is one: on
+// Windows each "\n" then leaves as CR LF.
+void prepareStandardOutput();

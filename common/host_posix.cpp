@@ -73,3 +73,8 @@ bool pathIsMissing(const char* path)
     struct stat info;
     return lstat(path, &info) != 0 && errno == ENOENT;
 }
+
+bool isDirectorySeparator(char c) { return c == '/'; }
+
+// POSIX streams make no difference between text and binary.
+void prepareStandardOutput() {}

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host.h"
+
 static const char* programName = "dravelin";
 static char outputBuffer[1 << 16];
 static std::size_t outputUsed;
@@ -14,6 +16,7 @@ static std::string* outputCapture;
 void startOutput(const char* name)
 {
     programName = name;
+    prepareStandardOutput();
     // Our own buffer does the batching; stdio's would only copy it again.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 }

@@ -2,10 +2,19 @@
 
 #include "host.h"
 
+// Where the last path component begins: behind the last character that
+// ends a directory part, or at 0.
+static std::size_t baseNameStart(const std::string& path)
+{
+    std::size_t start = path.size();
+    while (start > 0 && !isDirectorySeparator(path[start - 1]))
+        --start;
+    return start;
+}
+
 std::string buildProgramName(const std::string& typed)
 {
-    std::size_t slash = typed.rfind('/');
-    std::size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t baseStart = baseNameStart(typed);
     std::string name = typed;
     for (std::size_t i = baseStart; i < name.size(); ++i) {
         if (name[i] >= 'a' && name[i] <= 'z')
@@ -23,8 +32,7 @@ std::FILE* openProgram(const std::string& programName)
         return stream;
     if (!pathIsMissing(programName.c_str()))
         return nullptr;
-    std::size_t slash = programName.rfind('/');
-    std::string directory = slash == std::string::npos ? "" : programName.substr(0, slash + 1);
+    std::string directory = programName.substr(0, baseNameStart(programName));
     std::string base = programName.substr(directory.size());
     std::optional<std::string> found = findNameIgnoringCase(directory, base);
     if (!found)

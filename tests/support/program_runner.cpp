@@ -1,5 +1,6 @@
 #include "program_runner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdexcept>
@@ -25,7 +27,33 @@ void drain(int fd, std::string& into, bool& open)
         open = false;
 }
 
+#ifdef DRAVELIN_WINDOWS_DIR
+constexpr const char* kWindowsDir = DRAVELIN_WINDOWS_DIR;
+constexpr const char* kWindowsEmulator = DRAVELIN_WINDOWS_EMULATOR;
+#else
+constexpr const char* kWindowsDir = "";
+constexpr const char* kWindowsEmulator = "";
+#endif
+
+// A Windows program's text-mode stream ends each line with CR LF; a bare
+// LF means a stream left in binary mode, or bytes written around stdio.
+std::string withUnixLineEnds(const std::string& text, const char* streamName)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            ADD_FAILURE() << "line feed without carriage return at byte " << i << " of "
+                          << streamName;
+        lines.push_back(text[i]);
+    }
+    return lines;
+}
+
 }  // namespace
+
+bool runningWindowsBuild() { return kWindowsDir[0] != '\0'; }
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options)
@@ -35,6 +63,12 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         throw std::runtime_error("pipe failed");
 
     std::vector<std::string> words{program};
+    bool emulated =
+        runningWindowsBuild() && kWindowsEmulator[0] != '\0' && program.ends_with(".exe");
+    if (emulated) {
+        words.insert(words.begin(), kWindowsEmulator);
+        setenv("WINEDEBUG", "-all", 0);
+    }
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -57,7 +91,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         dup2(errPipe[1], 2);
         close(outPipe[0]);
         close(errPipe[0]);
-        execv(program.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(outPipe[1]);
@@ -65,6 +99,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 
     ProgramRun run{"", "", -1, false};
     bool outOpen = true, errOpen = true;
+    int status = 0;
+    bool exited = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
     while (outOpen || errOpen) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -79,14 +115,100 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
             fds[0].fd = -1;
         if (!errOpen)
             fds[1].fd = -1;
-        if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR)
+        int waitMs = static_cast<int>(left.count());
+        if (emulated)
+            waitMs = exited ? 0 : std::min(waitMs, 50);
+        int ready = poll(fds, 2, waitMs);
+        if (ready < 0 && errno != EINTR)
             break;
+        if (ready == 0 && emulated) {
+            // Wine's own service processes inherit the program's streams and
+            // outlive it: its output ends when it exits and the pipes are empty.
+            if (exited)
+                break;
+            exited = waitpid(child, &status, WNOHANG) == child;
+            continue;
+        }
         if (outOpen && fds[0].revents)
             drain(outPipe[0], run.out, outOpen);
         if (errOpen && fds[1].revents)
             drain(errPipe[0], run.err, errOpen);
     }
     close(outPipe[0]);
+    close(errPipe[0]);
+
+    while (!exited && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (runningWindowsBuild()) {
+        run.out = withUnixLineEnds(run.out, "standard output");
+        run.err = withUnixLineEnds(run.err, "the error stream");
+    }
+    return run;
+}
+
+ProgramRun runProgramClosingOutput(const std::string& program,
+                                   const std::vector<std::string>& args, std::size_t keep,
+                                   bool ignoreSigpipe, const RunOptions& options)
+{
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+        throw std::runtime_error("pipe failed");
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        if (chdir(options.workDir.c_str()) != 0)
+            _exit(126);
+        signal(SIGPIPE, ignoreSigpipe ? SIG_IGN : SIG_DFL);
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+
+    ProgramRun run{"", "", -1, false};
+    bool outOpen = keep > 0, errOpen = true;
+    if (!outOpen)
+        close(outPipe[0]);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    while (outOpen || errOpen) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            run.timedOut = true;
+            kill(child, SIGKILL);
+            break;
+        }
+        pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
+        if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR)
+            break;
+        if (outOpen && fds[0].revents) {
+            char chunk[4096];
+            ssize_t got = read(outPipe[0], chunk, std::min(sizeof chunk, keep - run.out.size()));
+            if (got > 0)
+                run.out.append(chunk, static_cast<std::size_t>(got));
+            if (got == 0 || (got < 0 && errno != EINTR) || run.out.size() == keep) {
+                close(outPipe[0]);
+                outOpen = false;
+            }
+        }
+        if (errOpen && fds[1].revents)
+            drain(errPipe[0], run.err, errOpen);
+    }
+    if (outOpen)
+        close(outPipe[0]);
     close(errPipe[0]);
 
     int status = 0;
@@ -98,13 +220,15 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 
 const std::string& treskProgram()
 {
-    static const std::string path = TRESK_PROGRAM;
+    static const std::string path =
+        runningWindowsBuild() ? std::string(kWindowsDir) + "/tresk.exe" : TRESK_PROGRAM;
     return path;
 }
 
 const std::string& vondleProgram()
 {
-    static const std::string path = VONDLE_PROGRAM;
+    static const std::string path =
+        runningWindowsBuild() ? std::string(kWindowsDir) + "/vondle.exe" : VONDLE_PROGRAM;
     return path;
 }
 

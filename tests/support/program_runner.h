@@ -22,9 +22,26 @@ struct RunOptions {
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
+// Runs `program` as `program args | head -c keep` does: standard output goes
+// into a pipe whose read end is closed once `keep` bytes have come, and
+// `out` holds those bytes. With `ignoreSigpipe` the program starts with
+// SIGPIPE ignored (as under some shells and services), so that its next
+// write fails with EPIPE instead of killing it. RunOptions::stdoutPath is
+// not used.
+ProgramRun runProgramClosingOutput(const std::string& program,
+                                   const std::vector<std::string>& args, std::size_t keep,
+                                   bool ignoreSigpipe, const RunOptions& options = {});
+
 // The built programs (their paths come from the build).
 const std::string& treskProgram();
 const std::string& vondleProgram();
+
+// True when the tests run the Windows build (tresk.exe, vondle.exe) under
+// an emulator. runProgram then checks that every line of both streams ends
+// in CR LF, fails the test where one does not, and hands the output back
+// with plain "\n" line ends, so expected texts are written once for both.
+// Output sent to RunOptions::stdoutPath keeps its CR LF.
+bool runningWindowsBuild();
 
 // A fresh folder, removed with everything in it when the object goes.
 class ScratchDir {
