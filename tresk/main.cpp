@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "compare.h"
+#include "confine.h"
 #include "exe_header.h"
 #include "file_cursor.h"
 #include "host.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
         outFormat("\n\nFile not found: %s\n", missingName);
         finish(1);
     }
+    confineProcess({firstStream, secondStream});
 
     FileKind firstKind = fileKindOf(firstStream, firstName);
     FileKind secondKind = fileKindOf(secondStream, secondName);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "confine.h"
 #include "exe_header.h"
 #include "host.h"
 #include "name_rule.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
         outFormat("File: %s - not found\n", typedName);
         finish(1);
     }
+    confineProcess({stream});
 
     ExeHeader header = readExeHeader(stream);
     if (std::ferror(stream))

@@ -1,0 +1,380 @@
+// Once the programs have opened their files they run under a seccomp filter
+// that lets through only what the rest of a run needs. These tests show
+// that the built programs really are confined while they write their
+// reports, that the reports are unchanged on every kind of output, and
+// that a call outside the run's needs ends the process. (The failure paths
+// under the filter, output to /dev/full or to a closed pipe, are cases of
+// tests/fault_test.cpp, which runs the same confined programs.)
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace {
+
+constexpr int kKilledBySigsys = 128 + SIGSYS;
+
+// The value of `field` ("Seccomp", "Seccomp_filters") in a status file of
+// /proc, or "" when the kernel does not show it.
+std::string statusField(const std::string& statusPath, const std::string& field)
+{
+    std::ifstream status(statusPath);
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            std::size_t start = line.find_first_not_of(" \t", field.size() + 1);
+            return start == std::string::npos ? "" : line.substr(start);
+        }
+    }
+    return "";
+}
+
+struct HeldRun {
+    std::string seccomp;         // the program's Seccomp field while it writes
+    std::string seccompFilters;  // and its Seccomp_filters field
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+void readAll(int fd, std::string& into)
+{
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got > 0)
+            into.append(chunk, static_cast<std::size_t>(got));
+        else if (got == 0 || errno != EINTR)
+            return;
+    }
+}
+
+// Runs `program` with standard output into a pipe that is not read until
+// the program's first write has arrived. Every program buffers its output
+// until then, so by that time it has confined itself; with more output to
+// come than the pipe holds, it is still there, blocked in its next write,
+// when its status file is read. Then the rest is drained.
+HeldRun runHeldAtFirstWrite(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& workDir)
+{
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+        throw std::runtime_error("pipe failed");
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        if (chdir(workDir.c_str()) != 0)
+            _exit(126);
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+
+    HeldRun run;
+    pollfd waitForOutput{outPipe[0], POLLIN, 0};
+    if (poll(&waitForOutput, 1, 20000) == 1) {
+        std::string statusPath = "/proc/" + std::to_string(child) + "/status";
+        run.seccomp = statusField(statusPath, "Seccomp");
+        run.seccompFilters = statusField(statusPath, "Seccomp_filters");
+    }
+    // Standard output first: the error stream stays empty on these runs,
+    // and the program cannot end before its output is taken.
+    readAll(outPipe[0], run.out);
+    readAll(errPipe[0], run.err);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+// A pseudo-terminal in raw mode (so that it adds no carriage returns):
+// master and slave, or -1 and -1 where the machine offers none.
+std::pair<int, int> openRawTerminal()
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0)
+        return {-1, -1};
+    int slave = -1;
+    termios mode;
+    if (grantpt(master) != 0 || unlockpt(master) != 0 ||
+        (slave = open(ptsname(master), O_RDWR | O_NOCTTY)) < 0 || tcgetattr(slave, &mode) != 0) {
+        close(master);
+        if (slave >= 0)
+            close(slave);
+        return {-1, -1};
+    }
+    cfmakeraw(&mode);
+    tcsetattr(slave, TCSANOW, &mode);
+    return {master, slave};
+}
+
+// Runs `program` with standard output on the terminal's slave side and
+// returns what the terminal got.
+ProgramRun runOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir, int master, int slave)
+{
+    int errPipe[2];
+    if (pipe(errPipe) != 0)
+        throw std::runtime_error("pipe failed");
+
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(workDir.c_str()) != 0)
+            _exit(126);
+        dup2(slave, 1);
+        dup2(errPipe[1], 2);
+        close(slave);
+        close(master);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(slave);
+    close(errPipe[1]);
+    ProgramRun run{"", "", -1, false};
+    // The master reads EIO once the last holder of the terminal has gone.
+    readAll(master, run.out);
+    readAll(errPipe[0], run.err);
+    close(master);
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+std::string hex(const char* format, unsigned value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Two files that differ in every byte, by a difference that changes at
+// every byte, so that every byte gets a row: well over a pipe's capacity.
+constexpr std::uint32_t kRowCount = 20000;
+
+std::string treskReport()
+{
+    std::string report = "\n\nTRESK - Dravelin Binary File Comparison\n\nFile1: ZEROS\nFile2: STEPS\n";
+    report += "\nAddress  File1  File2\n-------  -----  -----\n";
+    for (std::uint32_t i = 0; i < kRowCount; ++i)
+        report += hex("%5Xh", 0x100 + i) + "    00h    " + hex("%02Xh", 1 + i % 2) + "\n";
+    return report;
+}
+
+void writeTreskFiles(const ScratchDir& scratch)
+{
+    std::string steps;
+    for (std::uint32_t i = 0; i < kRowCount; ++i)
+        steps.push_back(static_cast<char>(1 + i % 2));
+    scratch.write("ZEROS", std::string(kRowCount, '\0'));
+    scratch.write("STEPS", steps);
+}
+
+// An executable whose relocation table lists kRowCount entries.
+std::string vondleFile()
+{
+    HeaderFields fields;
+    fields.lastPageBytes = 0x10;
+    fields.pageCount = 1;
+    fields.relocationCount = static_cast<std::uint16_t>(kRowCount);
+    fields.headerParagraphs = 0x1000;
+    fields.initialCs = 0x0012;
+    fields.relocationTableOffset = 0x1C;
+    std::string bytes = headerBytes(fields);
+    for (std::uint32_t n = 0; n < kRowCount; ++n)
+        bytes += words({static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(n * 3)});
+    return bytes;
+}
+
+std::string vondleReport()
+{
+    std::string length = std::to_string(28 + 4 * kRowCount);
+    std::string report =
+        "\n\nVONDLE - Dravelin EXE File Header Program\n\n\n"
+        "Program                     = MANY.EXE\n"
+        "Program size                = " + hex("%X", 28 + 4 * kRowCount) + "h - " + length + "d\n"
+        "Overlay Number              = 0\n"
+        "Size of header              = 0000h\n"
+        "Checksum                    = 0000h\n\n"
+        "Code Segment                = 0012h\n"
+        "Instruction Pointer         = 0000h\n"
+        "CS:IP                       = 0012:0000 - 00120h\n\n"
+        "Stack Segment               = 0000h\n"
+        "Stack Offset                = 0000h\n"
+        "SS:SP                       = 0000:0000 - 00000h\n\n"
+        "Number of relocation items  = " + std::to_string(kRowCount) + "\n"
+        "First Relocation Address    = 001Ch\n"
+        "\n\t\t\t    Locations\nRelocation Addresses:";
+    for (std::uint32_t n = 0; n < kRowCount; ++n) {
+        std::uint32_t offset = n & 0xFFFF, segment = (n * 3) & 0xFFFF;
+        char line[64];
+        std::snprintf(line, sizeof line, "\n\t\t\t%-4u: %04X:%04X - %05Xh", n + 1, segment, offset,
+                      segment * 16 + offset);
+        report += line;
+    }
+    return report + "\n";
+}
+
+struct ConfinedCase {
+    const char* name;
+    bool vondle;
+};
+
+void PrintTo(const ConfinedCase& c, std::ostream* os) { *os << c.name; }
+
+class ConfinedProgram : public ::testing::TestWithParam<ConfinedCase> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().vondle)
+            scratch.write("MANY.EXE", vondleFile());
+        else
+            writeTreskFiles(scratch);
+    }
+    const std::string& program() const { return GetParam().vondle ? vondleProgram() : treskProgram(); }
+    std::vector<std::string> args() const
+    {
+        return GetParam().vondle ? std::vector<std::string>{"many"}
+                                 : std::vector<std::string>{"ZEROS", "STEPS"};
+    }
+    std::string report() const { return GetParam().vondle ? vondleReport() : treskReport(); }
+
+    ScratchDir scratch;
+};
+
+TEST_P(ConfinedProgram, IsConfinedWhileItWritesAndGivesTheExactReport)
+{
+    std::string ownMode = statusField("/proc/self/status", "Seccomp");
+    if (ownMode.empty())
+        GTEST_SKIP() << "this kernel shows no seccomp state";
+    HeldRun run = runHeldAtFirstWrite(program(), args(), scratch.path());
+    EXPECT_EQ(run.seccomp, "2") << "2 is the filter mode";
+    std::string ownFilters = statusField("/proc/self/status", "Seccomp_filters");
+    if (!ownFilters.empty()) {
+        EXPECT_EQ(run.seccompFilters, std::to_string(std::stoi(ownFilters) + 1));
+    }
+    EXPECT_EQ(run.out, report());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_P(ConfinedProgram, WritesTheExactReportToAFile)
+{
+    std::string outPath = scratch.file("report.txt");
+    scratch.write("report.txt", "");
+    RunOptions options;
+    options.workDir = scratch.path();
+    options.stdoutPath = outPath;
+    ProgramRun run = runProgram(program(), args(), options);
+    std::ifstream written(outPath, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, report());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_P(ConfinedProgram, WritesTheExactReportToATerminal)
+{
+    auto [master, slave] = openRawTerminal();
+    if (master < 0)
+        GTEST_SKIP() << "no pseudo-terminal on this machine";
+    ProgramRun run = runOnTerminal(program(), args(), scratch.path(), master, slave);
+    EXPECT_EQ(run.out, report());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+const ConfinedCase kConfinedCases[] = {{"tresk", false}, {"vondle", true}};
+
+INSTANTIATE_TEST_SUITE_P(confinement, ConfinedProgram, ::testing::ValuesIn(kConfinedCases),
+                         [](const ::testing::TestParamInfo<ConfinedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The probe confines itself exactly as the programs do; see its source.
+ProgramRun runProbe(const std::string& action, const ScratchDir& scratch)
+{
+    RunOptions options;
+    options.workDir = scratch.path();
+    return runProgram(CONFINEMENT_PROBE, {action, "INPUT.BIN"}, options);
+}
+
+std::string probeInput()
+{
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes.push_back(static_cast<char>(i * 7));
+    return bytes;
+}
+
+TEST(ConfinementProbe, EverythingARunNeedsIsAllowed)
+{
+    ScratchDir scratch;
+    scratch.write("INPUT.BIN", probeInput());
+    ProgramRun run = runProbe("run", scratch);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, probeInput() + "length 100000, read 100000, second byte 7\n");
+    EXPECT_EQ(run.err, "the error stream works\n");
+}
+
+// Calls that no run makes; the first of them ends the process.
+const char* const kForbiddenActions[] = {
+    "open-again",      "open-other", "read-stdin",     "write-input",          "close-input",
+    "stat-path",       "exec",       "fork",           "stat-path-empty-flag", "socket",
+    "map-executable",  "map-input",  "make-executable",
+};
+
+TEST(ConfinementProbe, AnyOtherCallEndsTheProcessWithSigsys)
+{
+    for (const char* action : kForbiddenActions) {
+        SCOPED_TRACE(action);
+        ScratchDir scratch;
+        scratch.write("INPUT.BIN", probeInput());
+        ProgramRun run = runProbe(action, scratch);
+        EXPECT_EQ(run.status, kKilledBySigsys);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+}  // namespace
