@@ -7,8 +7,6 @@
 // tests/fault_test.cpp, which runs the same confined programs.)
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -18,13 +16,12 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "fixtures.h"
 #include "program_runner.h"
 
 namespace {
@@ -49,22 +46,8 @@ std::string statusField(const std::string& statusPath, const std::string& field)
 struct HeldRun {
     std::string seccomp;         // the program's Seccomp field while it writes
     std::string seccompFilters;  // and its Seccomp_filters field
-    std::string out;
-    std::string err;
-    int status = -1;
+    ProgramRun run;
 };
-
-void readAll(int fd, std::string& into)
-{
-    char chunk[65536];
-    for (;;) {
-        ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got > 0)
-            into.append(chunk, static_cast<std::size_t>(got));
-        else if (got == 0 || errno != EINTR)
-            return;
-    }
-}
 
 // Runs `program` with standard output into a pipe that is not read until
 // the program's first write has arrived. Every program buffers its output
@@ -74,54 +57,23 @@ void readAll(int fd, std::string& into)
 HeldRun runHeldAtFirstWrite(const std::string& program, const std::vector<std::string>& args,
                             const std::string& workDir)
 {
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
-        throw std::runtime_error("pipe failed");
-    std::vector<std::string> words{program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    pid_t child = fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
-        if (chdir(workDir.c_str()) != 0)
-            _exit(126);
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        close(outPipe[0]);
-        close(errPipe[0]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(outPipe[1]);
-    close(errPipe[1]);
-
-    HeldRun run;
-    pollfd waitForOutput{outPipe[0], POLLIN, 0};
+    StartOptions start;
+    start.workDir = workDir;
+    StartedProgram started = startProgram(program, args, start);
+    HeldRun held;
+    pollfd waitForOutput{started.out, POLLIN, 0};
     if (poll(&waitForOutput, 1, 20000) == 1) {
-        std::string statusPath = "/proc/" + std::to_string(child) + "/status";
-        run.seccomp = statusField(statusPath, "Seccomp");
-        run.seccompFilters = statusField(statusPath, "Seccomp_filters");
+        std::string statusPath = "/proc/" + std::to_string(started.pid) + "/status";
+        held.seccomp = statusField(statusPath, "Seccomp");
+        held.seccompFilters = statusField(statusPath, "Seccomp_filters");
     }
-    // Standard output first: the error stream stays empty on these runs,
-    // and the program cannot end before its output is taken.
-    readAll(outPipe[0], run.out);
-    readAll(errPipe[0], run.err);
-    close(outPipe[0]);
-    close(errPipe[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
+    held.run = finishProgram(started, 20);
+    return held;
 }
 
 // A pseudo-terminal in raw mode (so that it adds no carriage returns):
-// master and slave, or -1 and -1 where the machine offers none.
+// master and slave, or -1 and -1 where the machine offers none. Neither
+// side reaches a program started here but as its standard output.
 std::pair<int, int> openRawTerminal()
 {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -129,8 +81,9 @@ std::pair<int, int> openRawTerminal()
         return {-1, -1};
     int slave = -1;
     termios mode;
-    if (grantpt(master) != 0 || unlockpt(master) != 0 ||
-        (slave = open(ptsname(master), O_RDWR | O_NOCTTY)) < 0 || tcgetattr(slave, &mode) != 0) {
+    if (fcntl(master, F_SETFD, FD_CLOEXEC) != 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
+        (slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC)) < 0 ||
+        tcgetattr(slave, &mode) != 0) {
         close(master);
         if (slave >= 0)
             close(slave);
@@ -142,43 +95,18 @@ std::pair<int, int> openRawTerminal()
 }
 
 // Runs `program` with standard output on the terminal's slave side and
-// returns what the terminal got.
+// returns what the terminal got. Both sides are closed.
 ProgramRun runOnTerminal(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workDir, int master, int slave)
 {
-    int errPipe[2];
-    if (pipe(errPipe) != 0)
-        throw std::runtime_error("pipe failed");
-
-    std::vector<std::string> words{program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(workDir.c_str()) != 0)
-            _exit(126);
-        dup2(slave, 1);
-        dup2(errPipe[1], 2);
-        close(slave);
-        close(master);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    StartOptions start;
+    start.workDir = workDir;
+    start.stdoutFd = slave;
+    StartedProgram started = startProgram(program, args, start);
     close(slave);
-    close(errPipe[1]);
-    ProgramRun run{"", "", -1, false};
     // The master reads EIO once the last holder of the terminal has gone.
-    readAll(master, run.out);
-    readAll(errPipe[0], run.err);
-    close(master);
-    close(errPipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
+    started.out = master;
+    return finishProgram(started, 20);
 }
 
 std::string hex(const char* format, unsigned value)
@@ -194,8 +122,7 @@ constexpr std::uint32_t kRowCount = 20000;
 
 std::string treskReport()
 {
-    std::string report = "\n\nTRESK - Dravelin Binary File Comparison\n\nFile1: ZEROS\nFile2: STEPS\n";
-    report += "\nAddress  File1  File2\n-------  -----  -----\n";
+    std::string report = treskFileLines("ZEROS", "STEPS") + "\n" + kTreskHeading;
     for (std::uint32_t i = 0; i < kRowCount; ++i)
         report += hex("%5Xh", 0x100 + i) + "    00h    " + hex("%02Xh", 1 + i % 2) + "\n";
     return report;
@@ -228,31 +155,23 @@ std::string vondleFile()
 
 std::string vondleReport()
 {
-    std::string length = std::to_string(28 + 4 * kRowCount);
-    std::string report =
-        "\n\nVONDLE - Dravelin EXE File Header Program\n\n\n"
-        "Program                     = MANY.EXE\n"
-        "Program size                = " + hex("%X", 28 + 4 * kRowCount) + "h - " + length + "d\n"
-        "Overlay Number              = 0\n"
-        "Size of header              = 0000h\n"
-        "Checksum                    = 0000h\n\n"
-        "Code Segment                = 0012h\n"
-        "Instruction Pointer         = 0000h\n"
-        "CS:IP                       = 0012:0000 - 00120h\n\n"
-        "Stack Segment               = 0000h\n"
-        "Stack Offset                = 0000h\n"
-        "SS:SP                       = 0000:0000 - 00000h\n\n"
-        "Number of relocation items  = " + std::to_string(kRowCount) + "\n"
-        "First Relocation Address    = 001Ch\n"
-        "\n\t\t\t    Locations\nRelocation Addresses:";
+    std::string entries;
     for (std::uint32_t n = 0; n < kRowCount; ++n) {
         std::uint32_t offset = n & 0xFFFF, segment = (n * 3) & 0xFFFF;
         char line[64];
         std::snprintf(line, sizeof line, "\n\t\t\t%-4u: %04X:%04X - %05Xh", n + 1, segment, offset,
                       segment * 16 + offset);
-        report += line;
+        entries += line;
     }
-    return report + "\n";
+    std::uint32_t length = 28 + 4 * kRowCount;
+    return ::vondleReport({.program = "MANY.EXE",
+                           .size = hex("%X", length) + "h - " + std::to_string(length) + "d",
+                           .headerSize = "0000h",
+                           .cs = "0012h",
+                           .csIp = "0012:0000 - 00120h",
+                           .count = std::to_string(kRowCount),
+                           .listed = true,
+                           .entries = entries});
 }
 
 struct ConfinedCase {
@@ -287,15 +206,16 @@ TEST_P(ConfinedProgram, IsConfinedWhileItWritesAndGivesTheExactReport)
     std::string ownMode = statusField("/proc/self/status", "Seccomp");
     if (ownMode.empty())
         GTEST_SKIP() << "this kernel shows no seccomp state";
-    HeldRun run = runHeldAtFirstWrite(program(), args(), scratch.path());
-    EXPECT_EQ(run.seccomp, "2") << "2 is the filter mode";
+    HeldRun held = runHeldAtFirstWrite(program(), args(), scratch.path());
+    EXPECT_EQ(held.seccomp, "2") << "2 is the filter mode";
     std::string ownFilters = statusField("/proc/self/status", "Seccomp_filters");
     if (!ownFilters.empty()) {
-        EXPECT_EQ(run.seccompFilters, std::to_string(std::stoi(ownFilters) + 1));
+        EXPECT_EQ(held.seccompFilters, std::to_string(std::stoi(ownFilters) + 1));
     }
-    EXPECT_EQ(run.out, report());
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, 0);
+    ASSERT_FALSE(held.run.timedOut);
+    EXPECT_EQ(held.run.out, report());
+    EXPECT_EQ(held.run.err, "");
+    EXPECT_EQ(held.run.status, 0);
 }
 
 TEST_P(ConfinedProgram, WritesTheExactReportToAFile)
@@ -319,6 +239,7 @@ TEST_P(ConfinedProgram, WritesTheExactReportToATerminal)
     if (master < 0)
         GTEST_SKIP() << "no pseudo-terminal on this machine";
     ProgramRun run = runOnTerminal(program(), args(), scratch.path(), master, slave);
+    ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.out, report());
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);

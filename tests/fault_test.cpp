@@ -15,12 +15,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "compare.h"
 #include "file_cursor.h"
+#include "fixtures.h"
 #include "output.h"
 #include "program_runner.h"
 
@@ -29,115 +29,48 @@ namespace {
 constexpr std::uint64_t k4GiB = std::uint64_t{1} << 32;
 constexpr int kKilledBySigpipe = 128 + SIGPIPE;
 
-enum class Kind { File, Directory, Fifo, Symlink, Sparse };
-
-struct Entry {
-    std::string name;
-    std::string bytes;  // a file's bytes; a symbolic link's target
-    Kind kind = Kind::File;
-    std::uint64_t size = 0;  // a sparse file's length: `bytes`, then holes
-};
-
-Entry sparse(const std::string& name, std::uint64_t size, const std::string& start = "")
-{
-    return Entry{name, start, Kind::Sparse, size};
-}
-
-Entry symlinkTo(const std::string& name, const std::string& target)
-{
-    return Entry{name, target, Kind::Symlink};
-}
-
-struct FaultCase {
-    std::string name;
-    std::vector<Entry> entries;
-    std::vector<std::string> args;
-    std::string out;
-    int status;
-};
-
-// False when this file system cannot hold the case's files (a sparse file
-// of 4 GiB, a FIFO, a symbolic link).
-bool makeEntries(const ScratchDir& scratch, const std::vector<Entry>& entries)
-{
-    for (const Entry& entry : entries) {
-        std::string path = scratch.file(entry.name);
-        switch (entry.kind) {
-        case Kind::File:
-            scratch.write(entry.name, entry.bytes);
-            break;
-        case Kind::Directory:
-            if (mkdir(path.c_str(), 0755) != 0)
-                return false;
-            break;
-        case Kind::Fifo:
-            if (mkfifo(path.c_str(), 0644) != 0)
-                return false;
-            break;
-        case Kind::Symlink:
-            if (symlink(entry.bytes.c_str(), path.c_str()) != 0)
-                return false;
-            break;
-        case Kind::Sparse:
-            scratch.write(entry.name, entry.bytes);
-            if (truncate(path.c_str(), static_cast<off_t>(entry.size)) != 0)
-                return false;
-            break;
-        }
-    }
-    return true;
-}
-
-class Faults : public ::testing::TestWithParam<FaultCase> {
+class Faults : public ::testing::TestWithParam<GoldenCase> {
 protected:
     void SetUp() override
     {
         if (runningWindowsBuild())
             GTEST_SKIP() << "these cases are about a POSIX host";
     }
+    void runCase(const std::string& program)
+    {
+        ScratchDir scratch;
+        if (!makeEntries(scratch, GetParam().entries))
+            GTEST_SKIP() << "this file system cannot hold the fixture";
+        expectGoldenRun(program, GetParam(), scratch);
+    }
 };
 
 class TreskFaults : public Faults {};
 class VondleFaults : public Faults {};
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
-
-std::string caseName(const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; }
-
 // ---- tresk ----
 
-const std::string kTreskUsage =
-    "\n\nDRAVELIN'S Version 3.0 BINARY COMPARISON PROGRAM"
-    "\n\nCOMMAND LINE:"
-    "\n\n    tresk filespec1 filespec2 [-argument] [>out_filespec]"
-    "\n\nOptional Argument:"
-    "\n\n    -H<hex#>    PSP Header size or Code Origin\n";
-const std::string kHeading = "\nAddress  File1  File2\n-------  -----  -----\n";
 const std::string kFile1Shorter = "File1 shorter than File2\n";
 const std::string kFile2Shorter = "File2 shorter than File1\n";
 
-std::string treskHead(const std::string& first, const std::string& second)
+GoldenCase compared(const std::string& name, const std::string& firstBytes,
+                    const std::string& secondBytes, const std::string& report)
 {
-    return "\n\nTRESK - Dravelin Binary File Comparison\n\nFile1: " + first + "\nFile2: " + second;
+    return {name, {{"A", firstBytes}, {"B", secondBytes}}, {"A", "B"},
+            treskFileLines("A", "B") + "\n" + report, 0};
 }
 
-FaultCase compared(const std::string& name, const std::string& firstBytes,
-                   const std::string& secondBytes, const std::string& report)
+GoldenCase ended(const std::string& name, std::vector<Entry> entries, const std::string& first,
+                 const std::string& second, const std::string& message)
 {
-    return {name, {{"A", firstBytes}, {"B", secondBytes}}, {"A", "B"}, treskHead("A", "B") + "\n" + report, 0};
-}
-
-FaultCase ended(const std::string& name, std::vector<Entry> entries, const std::string& first,
-                const std::string& second, const std::string& message)
-{
-    return {name, std::move(entries), {first, second}, treskHead(first, second) + message, 1};
+    return {name, std::move(entries), {first, second}, treskFileLines(first, second) + message, 1};
 }
 
 std::string notFound(const std::string& name) { return "\n\nFile not found: " + name + "\n"; }
 std::string tooLarge(const std::string& name) { return "\n\nFile too large: " + name + "\n"; }
 std::string readError(const std::string& name) { return "\n\nRead error: " + name + "\n"; }
 
-std::vector<FaultCase> treskShortFiles()
+std::vector<GoldenCase> treskShortFiles()
 {
     // "MZ" followed by the first three header words and one byte of the
     // fourth: the header size reads as 0xFF01 paragraphs.
@@ -152,14 +85,14 @@ std::vector<FaultCase> treskShortFiles()
         compared("both_empty", "", "", ""),
         compared("empty_against_one_byte", "", "x", kFile1Shorter),
         compared("one_byte_against_empty", "M", "", kFile2Shorter),
-        compared("lone_M_is_compared_from_its_first_byte", "M", "N", kHeading + "  100h    4Dh    4Eh\n"),
+        compared("lone_M_is_compared_from_its_first_byte", "M", "N", kTreskHeading + "  100h    4Dh    4Eh\n"),
         compared("MZ_alone_against_MZ_alone", "MZ", "MZ", ""),
         compared("MZ_alone_against_plain_bytes", "MZ", "AB", kFile1Shorter),
         compared("plain_bytes_against_MZ_alone", "AB", "MZ", kFile2Shorter),
         compared("nine_bytes_of_MZ_header", nineBytes, "ABCDEFGHI", kFile1Shorter),
         compared("nine_bytes_of_MZ_header_second", "ABCDEFGHI", nineBytes, kFile2Shorter),
         compared("header_of_0_paragraphs_compares_from_byte_0", "MZ" + std::string(8, '\0'),
-                 "MZ\x01" + std::string(7, '\0') + "\x05", kHeading + "    2h    00h    01h\n" + kFile1Shorter),
+                 "MZ\x01" + std::string(7, '\0') + "\x05", kTreskHeading + "    2h    00h    01h\n" + kFile1Shorter),
         compared("header_larger_than_the_file", headerBytes(oversized) + body,
                  headerBytes(fitting) + body, kFile1Shorter),
         compared("header_larger_than_the_file_second", headerBytes(fitting) + body,
@@ -167,15 +100,15 @@ std::vector<FaultCase> treskShortFiles()
     };
 }
 
-std::vector<FaultCase> treskOddFiles()
+std::vector<GoldenCase> treskOddFiles()
 {
     Entry b{"B", "b"};
     std::string big = "BIG";
     std::string mzStart = headerBytes({0x5A4D, 0, 1, 0, 2});
     return {
-        ended("directory_second", {{"D", "", Kind::Directory}, b}, "B", "D", notFound("D")),
-        ended("fifo_without_writer_first", {{"P", "", Kind::Fifo}, b}, "P", "B", notFound("P")),
-        ended("fifos_without_writers_names_the_second", {{"P", "", Kind::Fifo}, {"Q", "", Kind::Fifo}}, "P",
+        ended("directory_second", {{"D", "", EntryKind::Directory}, b}, "B", "D", notFound("D")),
+        ended("fifo_without_writer_first", {{"P", "", EntryKind::Fifo}, b}, "P", "B", notFound("P")),
+        ended("fifos_without_writers_names_the_second", {{"P", "", EntryKind::Fifo}, {"Q", "", EntryKind::Fifo}}, "P",
               "Q", notFound("Q")),
         ended("dev_null", {b}, "/dev/null", "B", notFound("/dev/null")),
         ended("dev_zero", {b}, "B", "/dev/zero", notFound("/dev/zero")),
@@ -193,7 +126,7 @@ std::vector<FaultCase> treskOddFiles()
     };
 }
 
-std::vector<FaultCase> treskHostileArguments()
+std::vector<GoldenCase> treskHostileArguments()
 {
     std::string odd1 = "caf\xE9 \x80*?.bin";
     std::string odd2 = "\xFF\xFE ?*";
@@ -202,7 +135,7 @@ std::vector<FaultCase> treskHostileArguments()
         {"names_with_high_bytes_spaces_star_and_question_mark",
          {{odd1, "ab"}, {odd2, "ac"}},
          {odd1, odd2},
-         treskHead(odd1, odd2) + "\n" + kHeading + "  101h    62h    63h\n",
+         treskFileLines(odd1, odd2) + "\n" + kTreskHeading + "  101h    62h    63h\n",
          0},
         ended("missing_name_with_high_bytes_and_spaces", {{odd1, "ab"}}, odd1, "\xA0 no such \xFF",
               notFound("\xA0 no such \xFF")),
@@ -210,29 +143,19 @@ std::vector<FaultCase> treskHostileArguments()
         {"option_letter_H_with_the_high_bit_set",
          {{"A", "a"}, {"B", "b"}},
          {"A", "B", "-\xC8" "100"},
-         treskHead("A", "B") + invalidOption,
+         treskFileLines("A", "B") + invalidOption,
          1},
         {"option_value_ends_at_a_high_byte",
          {{"A", "a"}, {"B", "b"}},
          {"A", "B", "-H1\xFF" "00"},
-         treskHead("A", "B") + "\n" + kHeading + "    1h    61h    62h\n",
+         treskFileLines("A", "B") + "\n" + kTreskHeading + "    1h    61h    62h\n",
          0},
     };
 }
 
 TEST_P(TreskFaults, Output)
 {
-    const FaultCase& c = GetParam();
-    ScratchDir scratch;
-    if (!makeEntries(scratch, c.entries))
-        GTEST_SKIP() << "this file system cannot hold the fixture";
-    RunOptions options;
-    options.workDir = scratch.path();
-    ProgramRun run = runProgram(treskProgram(), c.args, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, "");
+    runCase(treskProgram());
 }
 
 INSTANTIATE_TEST_SUITE_P(tresk_short_files, TreskFaults, ::testing::ValuesIn(treskShortFiles()), caseName);
@@ -242,32 +165,20 @@ INSTANTIATE_TEST_SUITE_P(tresk_hostile_arguments, TreskFaults, ::testing::Values
 
 // ---- vondle ----
 
-const std::string kVondleBanner = "\n\nVONDLE - Dravelin EXE File Header Program\n";
-
 // The fixtures below share every header field but these; CS:IP is 0:0
 // and SS:SP 0:100.
 std::string vondleReport(const std::string& program, const std::string& size,
                          const std::string& headerSize, const std::string& count,
                          const std::string& listing)
 {
-    return kVondleBanner + "\n\n"
-           "Program                     = " + program + "\n"
-           "Program size                = " + size + "\n"
-           "Overlay Number              = 0\n"
-           "Size of header              = " + headerSize + "\n"
-           "Checksum                    = 0000h\n"
-           "\n"
-           "Code Segment                = 0000h\n"
-           "Instruction Pointer         = 0000h\n"
-           "CS:IP                       = 0000:0000 - 00000h\n"
-           "\n"
-           "Stack Segment               = 0000h\n"
-           "Stack Offset                = 0100h\n"
-           "SS:SP                       = 0000:0100 - 00100h\n"
-           "\n"
-           "Number of relocation items  = " + count + "\n"
-           "First Relocation Address    = 001Ch\n" +
-           (listing.empty() ? "" : "\n\t\t\t    Locations\nRelocation Addresses:" + listing) + "\n";
+    return ::vondleReport({.program = program,
+                           .size = size,
+                           .headerSize = headerSize,
+                           .sp = "0100h",
+                           .ssSp = "0000:0100 - 00100h",
+                           .count = count,
+                           .listed = !listing.empty(),
+                           .entries = listing});
 }
 
 std::string header(std::uint16_t relocationCount, std::uint16_t headerParagraphs)
@@ -300,13 +211,13 @@ std::string fullTableListing()
     return listing;
 }
 
-FaultCase vondleEnded(const std::string& name, std::vector<Entry> entries, const std::string& typed,
-                      const std::string& message)
+GoldenCase vondleEnded(const std::string& name, std::vector<Entry> entries, const std::string& typed,
+                       const std::string& message)
 {
     return {name, std::move(entries), {typed}, kVondleBanner + "File: " + typed + message, 1};
 }
 
-std::vector<FaultCase> vondleCases()
+std::vector<GoldenCase> vondleCases()
 {
     std::string oneEntry = words({0x0010, 0x0001});
     std::string oneEntryListing = "\n\t\t\t1   : 0001:0010 - 00020h";
@@ -349,17 +260,7 @@ std::vector<FaultCase> vondleCases()
 
 TEST_P(VondleFaults, Output)
 {
-    const FaultCase& c = GetParam();
-    ScratchDir scratch;
-    if (!makeEntries(scratch, c.entries))
-        GTEST_SKIP() << "this file system cannot hold the fixture";
-    RunOptions options;
-    options.workDir = scratch.path();
-    ProgramRun run = runProgram(vondleProgram(), c.args, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, "");
+    runCase(vondleProgram());
 }
 
 INSTANTIATE_TEST_SUITE_P(vondle, VondleFaults, ::testing::ValuesIn(vondleCases()), caseName);
@@ -431,13 +332,19 @@ INSTANTIATE_TEST_SUITE_P(output, UnwritableOutput, ::testing::ValuesIn(kOutputCa
 
 // As `program | head -c 1`: the reader goes away after one byte, while
 // most of a large report is still to come.
-class ClosedPipe : public UnwritableOutput {};
+class ClosedPipe : public UnwritableOutput {
+protected:
+    ProgramRun runClosingAfterOneByte(bool ignoreSigpipe) const
+    {
+        RunOptions options;
+        options.workDir = scratch.path();
+        return runProgramClosingOutput(program(), GetParam().args, 1, ignoreSigpipe, options);
+    }
+};
 
 TEST_P(ClosedPipe, EndsTheRunBySigpipe)
 {
-    RunOptions options;
-    options.workDir = scratch.path();
-    ProgramRun run = runProgramClosingOutput(program(), GetParam().args, 1, false, options);
+    ProgramRun run = runClosingAfterOneByte(false);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.out, "\n");
     EXPECT_EQ(run.err, "");
@@ -447,9 +354,7 @@ TEST_P(ClosedPipe, EndsTheRunBySigpipe)
 // Started with SIGPIPE ignored, the program sees its write fail instead.
 TEST_P(ClosedPipe, WithSigpipeIgnoredGivesOneErrorLineAndStatus1)
 {
-    RunOptions options;
-    options.workDir = scratch.path();
-    ProgramRun run = runProgramClosingOutput(program(), GetParam().args, 1, true, options);
+    ProgramRun run = runClosingAfterOneByte(true);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.out, "\n");
     EXPECT_EQ(run.err, failure("Broken pipe"));
@@ -576,7 +481,7 @@ std::string rowAt100()
 {
     char row[64];
     std::snprintf(row, sizeof row, "  164h    %02Xh    %02Xh\n", (100 * 31 + 7) & 0xFF, (100 * 31 + 8) & 0xFF);
-    return kHeading + row;
+    return kTreskHeading + row;
 }
 
 TEST(ChangingFiles, CursorEndsWhereTheBytesEndAndTheClosingLineSaysSo)

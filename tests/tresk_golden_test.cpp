@@ -11,42 +11,27 @@
 #include <utility>
 #include <vector>
 
+#include "fixtures.h"
 #include "program_runner.h"
 
 namespace {
-
-const std::string kUsage =
-    "\n\nDRAVELIN'S Version 3.0 BINARY COMPARISON PROGRAM"
-    "\n\nCOMMAND LINE:"
-    "\n\n    tresk filespec1 filespec2 [-argument] [>out_filespec]"
-    "\n\nOptional Argument:"
-    "\n\n    -H<hex#>    PSP Header size or Code Origin\n";
-
-const std::string kHeading = "\nAddress  File1  File2\n-------  -----  -----\n";
-
-// The banner and the two file lines, which every run past the argument
-// count writes first.
-std::string fileLines(const std::string& first, const std::string& second)
-{
-    return "\n\nTRESK - Dravelin Binary File Comparison\n\nFile1: " + first + "\nFile2: " + second;
-}
 
 // What a run that reaches the comparison writes: the file lines, the line
 // end before the comparison, then the comparison's own report.
 std::string compared(const std::string& report, const std::string& first = "a",
                      const std::string& second = "b")
 {
-    return fileLines(first, second) + "\n" + report;
+    return treskFileLines(first, second) + "\n" + report;
 }
 
 std::string notFound(const std::string& first, const std::string& second, const std::string& missing)
 {
-    return fileLines(first, second) + "\n\nFile not found: " + missing + "\n";
+    return treskFileLines(first, second) + "\n\nFile not found: " + missing + "\n";
 }
 
 std::string invalidArgument(int place)
 {
-    return fileLines("a", "b") + "Invalid Argument: " + std::to_string(place) + "\n\n" + kUsage;
+    return treskFileLines("a", "b") + "Invalid Argument: " + std::to_string(place) + "\n\n" + kTreskUsage;
 }
 
 // An MZ header declaring `paragraphs` header paragraphs, zero-filled to
@@ -115,25 +100,25 @@ TEST(TreskReport, DifferenceTable)
         comparison("second empty", "A", "", "File2 shorter than File1\n"),
         comparison("first shorter", "AB", "ABC", "File1 shorter than File2\n"),
         comparison("second shorter", "ABC", "AB", "File2 shorter than File1\n"),
-        comparison("one differing pair", "A", "B", kHeading + "  100h    41h    42h\n"),
+        comparison("one differing pair", "A", "B", kTreskHeading + "  100h    41h    42h\n"),
         comparison("same delta across an equal pair", bytes({0x41, 0x00, 0x41}),
-                   bytes({0x42, 0x00, 0x42}), kHeading + "  100h    41h    42h\n"),
-        comparison("same delta, other bytes", "AP", "BQ", kHeading + "  100h    41h    42h\n"),
+                   bytes({0x42, 0x00, 0x42}), kTreskHeading + "  100h    41h    42h\n"),
+        comparison("same delta, other bytes", "AP", "BQ", kTreskHeading + "  100h    41h    42h\n"),
         comparison("deltas +1 +2 +1", "AAA", "BCB",
-                   kHeading + "  100h    41h    42h\n  101h    41h    43h\n  102h    41h    42h\n"),
+                   kTreskHeading + "  100h    41h    42h\n  101h    41h    43h\n  102h    41h    42h\n"),
         comparison("deltas -1 +1", "AB", "@C",
-                   kHeading + "  100h    41h    40h\n  101h    42h    43h\n"),
+                   kTreskHeading + "  100h    41h    40h\n  101h    42h    43h\n"),
         comparison("deltas +1 and -255 differ", bytes({0x00, 0xFF}), bytes({0x01, 0x00}),
-                   kHeading + "  100h    00h    01h\n  101h    FFh    00h\n"),
+                   kTreskHeading + "  100h    00h    01h\n  101h    FFh    00h\n"),
         comparison("difference, then second shorter", "ABC", "@B",
-                   kHeading + "  100h    41h    40h\nFile2 shorter than File1\n"),
-        comparison("origin 0", "A", "B", kHeading + "    0h    41h    42h\n", {"-H0"}),
+                   kTreskHeading + "  100h    41h    40h\nFile2 shorter than File1\n"),
+        comparison("origin 0", "A", "B", kTreskHeading + "    0h    41h    42h\n", {"-H0"}),
         comparison("65536 equal bytes, then a difference", equal64k + "A", equal64k + "B",
-                   kHeading + "10100h    41h    42h\n"),
+                   kTreskHeading + "10100h    41h    42h\n"),
         comparison("eight-digit address widens the row", "A", "B",
-                   kHeading + "FFFFFF00h    41h    42h\n", {"-H-100"}),
+                   kTreskHeading + "FFFFFF00h    41h    42h\n", {"-H-100"}),
         comparison("address wraps modulo 2^32", "AAA", "BCB",
-                   kHeading + "FFFFFFFEh    41h    42h\nFFFFFFFFh    41h    43h\n"
+                   kTreskHeading + "FFFFFFFEh    41h    42h\nFFFFFFFFh    41h    43h\n"
                               "    0h    41h    42h\n",
                    {"-H-2"}),
     });
@@ -143,9 +128,9 @@ TEST(TreskStartup, ArgumentsAndOpening)
 {
     Files ab{{"a", "A"}, {"b", "B"}};
     runCases({
-        {"no arguments", ab, {}, kUsage, 1},
-        {"one argument", ab, {"a"}, kUsage, 1},
-        {"five arguments", ab, {"a", "b", "-H1", "-H2", "-H3"}, kUsage, 1},
+        {"no arguments", ab, {}, kTreskUsage, 1},
+        {"one argument", ab, {"a"}, kTreskUsage, 1},
+        {"five arguments", ab, {"a", "b", "-H1", "-H2", "-H3"}, kTreskUsage, 1},
         {"both missing: the second is named", ab, {"x", "y"}, notFound("x", "y", "y"), 1},
         {"first missing", ab, {"x", "b"}, notFound("x", "b", "x"), 1},
         {"second missing", ab, {"a", "y"}, notFound("a", "y", "y"), 1},
@@ -161,10 +146,10 @@ TEST(TreskStartup, Options)
     auto origin = [&](const char* label, std::vector<std::string> options, const char* row) {
         std::vector<std::string> args{"a", "b"};
         args.insert(args.end(), options.begin(), options.end());
-        return GoldenCase{label, ab, args, compared(kHeading + row), 0};
+        return GoldenCase{label, ab, args, compared(kTreskHeading + row), 0};
     };
     runCases({
-        {"no dash", ab, {"a", "b", "H100"}, fileLines("a", "b") + kUsage, 1},
+        {"no dash", ab, {"a", "b", "H100"}, treskFileLines("a", "b") + kTreskUsage, 1},
         {"-H100 then -X", ab, {"a", "b", "-H100", "-X"}, invalidArgument(1), 1},
         {"-X then -H100", ab, {"a", "b", "-X", "-H100"}, invalidArgument(0), 1},
         {"-X then -Y: only the fourth is reported", ab, {"a", "b", "-X", "-Y"}, invalidArgument(1), 1},
@@ -172,9 +157,9 @@ TEST(TreskStartup, Options)
         {"lone dash fourth", ab, {"a", "b", "-H10", "-"}, invalidArgument(1), 1},
         {"lower-case letter other than h", ab, {"a", "b", "-x"}, invalidArgument(0), 1},
         {"byte 0xE8 is no letter", ab, {"a", "b", "-\xE8" "100"}, invalidArgument(0), 1},
-        {"value apart from its letter", ab, {"a", "b", "-H", "100"}, fileLines("a", "b") + kUsage, 1},
+        {"value apart from its letter", ab, {"a", "b", "-H", "100"}, treskFileLines("a", "b") + kTreskUsage, 1},
         {"non-option fourth before an invalid third", ab, {"a", "b", "-X", "H"},
-         fileLines("a", "b") + kUsage, 1},
+         treskFileLines("a", "b") + kTreskUsage, 1},
         origin("-H100", {"-H100"}, "  100h    41h    42h\n"),
         origin("-h100", {"-h100"}, "  100h    41h    42h\n"),
         origin("-Hff", {"-Hff"}, "   FFh    41h    42h\n"),
@@ -203,23 +188,23 @@ TEST(TreskStartup, ExecutableHeaders)
     std::string mOther = headerBytes(HeaderFields{.signature = 0x414D, .headerParagraphs = 1});
     runCases({
         comparison("second file MZ: origin 0", "AC", exe32 + "AB",
-                   kHeading + "    1h    43h    42h\n"),
+                   kTreskHeading + "    1h    43h    42h\n"),
         comparison("second file MZ with -H100", "AC", exe32 + "AB",
-                   kHeading + "  101h    43h    42h\n", {"-H100"}),
+                   kTreskHeading + "  101h    43h    42h\n", {"-H100"}),
         comparison("second file MZ with -H-1: origin stays 0", "AC", exe32 + "AB",
-                   kHeading + "    1h    43h    42h\n", {"-H-1"}),
+                   kTreskHeading + "    1h    43h    42h\n", {"-H-1"}),
         comparison("only the first file MZ: origin 0x100, only its header skipped", exe32 + "AC",
-                   "AB", kHeading + "  101h    43h    42h\n"),
+                   "AB", kTreskHeading + "  101h    43h    42h\n"),
         comparison("both MZ, headers of different sizes", mzHeader(0x0120, 0x1200) + "AC",
-                   exe32 + "AB", kHeading + "    1h    43h    42h\n"),
+                   exe32 + "AB", kTreskHeading + "    1h    43h    42h\n"),
         comparison("headerParagraphs 0x0120: 0x1200 bytes skipped", mzHeader(0x0120, 0x1200) + "AC",
-                   "AB", kHeading + "  101h    43h    42h\n"),
+                   "AB", kTreskHeading + "  101h    43h    42h\n"),
         comparison("headerParagraphs 0x0002: 0x20 bytes skipped", exe32 + "AC", "AB",
-                   kHeading + "  101h    43h    42h\n"),
-        comparison("Z then M is no header", zm + "A", zm + "B", kHeading + "  11Ch    41h    42h\n"),
+                   kTreskHeading + "  101h    43h    42h\n"),
+        comparison("Z then M is no header", zm + "A", zm + "B", kTreskHeading + "  11Ch    41h    42h\n"),
         comparison("M then another byte is no header", mOther + "A", mOther + "B",
-                   kHeading + "  11Ch    41h    42h\n"),
-        comparison("a lone M", "M", "N", kHeading + "  100h    4Dh    4Eh\n"),
+                   kTreskHeading + "  11Ch    41h    42h\n"),
+        comparison("a lone M", "M", "N", kTreskHeading + "  100h    4Dh    4Eh\n"),
         comparison("MZ alone: the missing bytes count as FFh, limit 0", "MZ", "A",
                    "File1 shorter than File2\n"),
         comparison("header equals the length: limit 0", exe32, "A", "File1 shorter than File2\n"),
@@ -286,15 +271,15 @@ TEST(TreskFaultCases, FilesOf4GiBAndMore)
         int status;
     };
     const Case cases[] = {
-        {{"big", "b"}, fileLines("big", "b") + "\n\nFile too large: big\n", 1},
-        {{"b", "bigger"}, fileLines("b", "bigger") + "\n\nFile too large: bigger\n", 1},
-        {{"bigger", "big"}, fileLines("bigger", "big") + "\n\nFile too large: bigger\n", 1},
+        {{"big", "b"}, treskFileLines("big", "b") + "\n\nFile too large: big\n", 1},
+        {{"b", "bigger"}, treskFileLines("b", "bigger") + "\n\nFile too large: bigger\n", 1},
+        {{"bigger", "big"}, treskFileLines("bigger", "big") + "\n\nFile too large: bigger\n", 1},
         // Options are read before the lengths are taken.
-        {{"big", "b", "-X"}, fileLines("big", "b") + "Invalid Argument: 0\n\n" + kUsage, 1},
+        {{"big", "b", "-X"}, treskFileLines("big", "b") + "Invalid Argument: 0\n\n" + kTreskUsage, 1},
         // One byte short of 4 GiB still fits the 32-bit counts; the second
         // file ends after one pair, so little of the first is read.
         {{"largest", "b"},
-         compared(kHeading + "  100h    00h    01h\nFile2 shorter than File1\n", "largest", "b"), 0},
+         compared(kTreskHeading + "  100h    00h    01h\nFile2 shorter than File1\n", "largest", "b"), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);

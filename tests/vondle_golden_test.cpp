@@ -4,16 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
+#include "fixtures.h"
 #include "program_runner.h"
 
 namespace {
-
-const std::string kBanner = "\n\nVONDLE - Dravelin EXE File Header Program\n";
 
 const std::string kUsage =
     "\n\nDRAVELIN'S Version 3.0 EXE HEADER PROGRAM"
@@ -22,48 +19,10 @@ const std::string kUsage =
     "\n\nOptional Argument:"
     "\n\n    -X    DO NOT Print Relocation Addresses.\n";
 
-enum class Kind { File, Directory, Fifo };
-
-struct Entry {
-    std::string path;  // inside the scratch folder; its folders are made too
-    std::string bytes;
-    Kind kind = Kind::File;
-    std::uint64_t length = 0;  // when larger than bytes: a sparse tail of zeros
-};
-
-struct GoldenCase {
-    std::string name;
-    std::vector<Entry> entries;
-    std::vector<std::string> args;
-    std::string out;
-    int status;
-    std::string workDir = "";  // inside the scratch folder
-    bool posixOnly = false;    // names as a POSIX host reads them
-};
-
 GoldenCase posixOnly(GoldenCase c)
 {
     c.posixOnly = true;
     return c;
-}
-
-void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
-
-void makeEntries(const ScratchDir& scratch, const std::vector<Entry>& entries)
-{
-    namespace fs = std::filesystem;
-    for (const Entry& entry : entries) {
-        fs::path path = scratch.file(entry.path);
-        fs::create_directories(path.parent_path());
-        if (entry.kind == Kind::Directory)
-            fs::create_directories(path);
-        else if (entry.kind == Kind::Fifo)
-            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << entry.path;
-        else
-            scratch.write(entry.path, entry.bytes);
-        if (entry.length > entry.bytes.size())
-            fs::resize_file(path, entry.length);
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -71,40 +30,58 @@ void makeEntries(const ScratchDir& scratch, const std::vector<Entry>& entries)
 
 std::string sampleExe()
 {
-    std::string bytes = headerBytes({0x5A4D, 0x0034, 0x000A, 2, 0x0020, 0, 0xFFFF, 0x0100, 0x0800,
-                                     0, 0x0034, 0x0012, 0x001E, 0}) +
-                        words({0}) + words({0x0010, 0x0000, 0x0005, 0x1234});
+    std::string bytes = sampleProgramStart();
     bytes.resize(4660, '\xCC');
     return bytes;
 }
 
-const std::string kSampleTable =
-    "\n\n"
-    "Program                     = PROG.EXE\n"
-    "Program size                = 1234h - 4660d\n"
-    "Overlay Number              = 0\n"
-    "Size of header              = 0200h\n"
-    "Checksum                    = 0000h\n"
-    "\n"
-    "Code Segment                = 0012h\n"
-    "Instruction Pointer         = 0034h\n"
-    "CS:IP                       = 0012:0034 - 00154h\n"
-    "\n"
-    "Stack Segment               = 0100h\n"
-    "Stack Offset                = 0800h\n"
-    "SS:SP                       = 0100:0800 - 01800h\n"
-    "\n"
-    "Number of relocation items  = 2\n"
-    "First Relocation Address    = 001Eh\n";
+const std::string kSampleReport = vondleReport(sampleProgramReport());
 
-const std::string kSampleReport = kBanner + kSampleTable +
-                                  "\n\t\t\t    Locations"
-                                  "\nRelocation Addresses:"
-                                  "\n\t\t\t1   : 0000:0010 - 00010h"
-                                  "\n\t\t\t2   : 1234:0005 - 12345h"
-                                  "\n";
+// The report of the sample written out in full, once, so that the report
+// builder the other cases use is itself held to every byte.
+TEST(VondleWorkedExample, ReportIsExactlyAsDocumented)
+{
+    const std::string expected =
+        "\n\nVONDLE - Dravelin EXE File Header Program\n"
+        "\n\n"
+        "Program                     = PROG.EXE\n"
+        "Program size                = 1234h - 4660d\n"
+        "Overlay Number              = 0\n"
+        "Size of header              = 0200h\n"
+        "Checksum                    = 0000h\n"
+        "\n"
+        "Code Segment                = 0012h\n"
+        "Instruction Pointer         = 0034h\n"
+        "CS:IP                       = 0012:0034 - 00154h\n"
+        "\n"
+        "Stack Segment               = 0100h\n"
+        "Stack Offset                = 0800h\n"
+        "SS:SP                       = 0100:0800 - 01800h\n"
+        "\n"
+        "Number of relocation items  = 2\n"
+        "First Relocation Address    = 001Eh\n"
+        "\n\t\t\t    Locations"
+        "\nRelocation Addresses:"
+        "\n\t\t\t1   : 0000:0010 - 00010h"
+        "\n\t\t\t2   : 1234:0005 - 12345h"
+        "\n";
+    EXPECT_EQ(kSampleReport, expected);
 
-const std::string kSampleReportUnlisted = kBanner + kSampleTable + "\n";
+    ScratchDir scratch;
+    scratch.write("PROG.EXE", sampleExe());
+    RunOptions options;
+    options.workDir = scratch.path();
+    ProgramRun run = runProgram(vondleProgram(), {"prog"}, options);
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.status, 0);
+}
+
+std::string sampleReportUnlisted()
+{
+    VondleReport report = sampleProgramReport();
+    report.listed = false;
+    return vondleReport(report);
+}
 
 // ---------------------------------------------------------------------------
 // A 32-byte program for the name cases; its checksum tells which file of
@@ -118,38 +95,58 @@ std::string smallExe(std::uint16_t checksum)
 
 std::string smallReport(const std::string& programName, const std::string& checksum = "0001")
 {
-    return kBanner +
-           "\n\n"
-           "Program                     = " + programName + "\n"
-           "Program size                = 20h - 32d\n"
-           "Overlay Number              = 0\n"
-           "Size of header              = 0020h\n"
-           "Checksum                    = " + checksum + "h\n"
-           "\n"
-           "Code Segment                = 0001h\n"
-           "Instruction Pointer         = 0000h\n"
-           "CS:IP                       = 0001:0000 - 00010h\n"
-           "\n"
-           "Stack Segment               = 0010h\n"
-           "Stack Offset                = 0100h\n"
-           "SS:SP                       = 0010:0100 - 00200h\n"
-           "\n"
-           "Number of relocation items  = 1\n"
-           "First Relocation Address    = 001Ch\n"
-           "\n\t\t\t    Locations"
-           "\nRelocation Addresses:"
-           "\n\t\t\t1   : 0002:0003 - 00023h"
-           "\n";
+    return vondleReport({.program = programName,
+                         .size = "20h - 32d",
+                         .checksum = checksum + "h",
+                         .cs = "0001h",
+                         .csIp = "0001:0000 - 00010h",
+                         .ss = "0010h",
+                         .sp = "0100h",
+                         .ssSp = "0010:0100 - 00200h",
+                         .count = "1",
+                         .listed = true,
+                         .entries = "\n\t\t\t1   : 0002:0003 - 00023h"});
+}
+
+// The report of a file that ends inside its header: every word it lacks
+// reads FFFF, the table offset among them.
+VondleReport cutShort(const std::string& program, const std::string& size,
+                      const std::string& headerSize, const std::string& count,
+                      const std::string& entries = "")
+{
+    return {.program = program,
+            .size = size,
+            .overlay = "-1",
+            .headerSize = headerSize,
+            .checksum = "FFFFh",
+            .cs = "FFFFh",
+            .ip = "FFFFh",
+            .csIp = "FFFF:FFFF - 10FFEFh",
+            .ss = "FFFFh",
+            .sp = "FFFFh",
+            .ssSp = "FFFF:FFFF - 10FFEFh",
+            .count = count,
+            .first = "FFFFh",
+            .listed = true,
+            .entries = entries};
+}
+
+// A count of 0 lists nothing, and with a non-zero CS the file reads as packed.
+VondleReport packedAndUnlisted(VondleReport report)
+{
+    report.packed = true;
+    report.listed = false;
+    return report;
 }
 
 std::string notFound(const std::string& typed)
 {
-    return kBanner + "File: " + typed + " - not found\n";
+    return kVondleBanner + "File: " + typed + " - not found\n";
 }
 
 std::string notExe(const std::string& typed)
 {
-    return kBanner + "File: " + typed + " - not .EXE\n";
+    return kVondleBanner + "File: " + typed + " - not .EXE\n";
 }
 
 // ---------------------------------------------------------------------------
@@ -161,72 +158,40 @@ std::vector<GoldenCase> reportCases()
     cases.push_back({"second_argument_foo",
                      {{"PROG.EXE", sampleExe()}},
                      {"prog", "foo"},
-                     kSampleReportUnlisted,
+                     sampleReportUnlisted(),
                      0});
     cases.push_back({"second_argument_X",
                      {{"PROG.EXE", sampleExe()}},
                      {"prog", "-X"},
-                     kSampleReportUnlisted,
+                     sampleReportUnlisted(),
                      0});
     cases.push_back({"second_argument_empty",
                      {{"PROG.EXE", sampleExe()}},
                      {"prog", ""},
-                     kSampleReportUnlisted,
+                     sampleReportUnlisted(),
                      0});
     cases.push_back({"third_argument_ignored",
                      {{"PROG.EXE", sampleExe()}},
                      {"prog", "-X", "more"},
-                     kSampleReportUnlisted,
+                     sampleReportUnlisted(),
                      0});
 
     cases.push_back({"packed_warning",
                      {{"P.EXE",
                        headerBytes({0x5A4D, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0x0012, 0x1C, 0})}},
                      {"p"},
-                     kBanner +
-                         "\n\n"
-                         "Program                     = P.EXE\n"
-                         "WARNING:  File is Packed!\n\n"
-                         "Program size                = 1Ch - 28d\n"
-                         "Overlay Number              = 0\n"
-                         "Size of header              = 0020h\n"
-                         "Checksum                    = 0000h\n"
-                         "\n"
-                         "Code Segment                = 0012h\n"
-                         "Instruction Pointer         = 0000h\n"
-                         "CS:IP                       = 0012:0000 - 00120h\n"
-                         "\n"
-                         "Stack Segment               = 0000h\n"
-                         "Stack Offset                = 0000h\n"
-                         "SS:SP                       = 0000:0000 - 00000h\n"
-                         "\n"
-                         "Number of relocation items  = 0\n"
-                         "First Relocation Address    = 001Ch\n"
-                         "\n",
+                     vondleReport({.program = "P.EXE",
+                                   .packed = true,
+                                   .cs = "0012h",
+                                   .csIp = "0012:0000 - 00120h"}),
                      0});
     cases.push_back({"no_warning_and_no_listing_when_cs_and_count_are_0",
                      {{"P.EXE",
                        headerBytes({0x5A4D, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0x0100, 0, 0x1C, 0})}},
                      {"p"},
-                     kBanner +
-                         "\n\n"
-                         "Program                     = P.EXE\n"
-                         "Program size                = 1Ch - 28d\n"
-                         "Overlay Number              = 0\n"
-                         "Size of header              = 0020h\n"
-                         "Checksum                    = 0000h\n"
-                         "\n"
-                         "Code Segment                = 0000h\n"
-                         "Instruction Pointer         = 0100h\n"
-                         "CS:IP                       = 0000:0100 - 00100h\n"
-                         "\n"
-                         "Stack Segment               = 0000h\n"
-                         "Stack Offset                = 0000h\n"
-                         "SS:SP                       = 0000:0000 - 00000h\n"
-                         "\n"
-                         "Number of relocation items  = 0\n"
-                         "First Relocation Address    = 001Ch\n"
-                         "\n",
+                     vondleReport({.program = "P.EXE",
+                                   .ip = "0100h",
+                                   .csIp = "0000:0100 - 00100h"}),
                      0});
     // A non-zero count never warns: the small program has CS 0001 and one
     // entry (see the name cases).
@@ -234,110 +199,34 @@ std::vector<GoldenCase> reportCases()
     cases.push_back({"file_of_only_MZ",
                      {{"MZ.EXE", "MZ"}},
                      {"mz"},
-                     kBanner +
-                         "\n\n"
-                         "Program                     = MZ.EXE\n"
-                         "Program size                = 2h - 2d\n"
-                         "Overlay Number              = -1\n"
-                         "Size of header              = FFF0h\n"
-                         "Checksum                    = FFFFh\n"
-                         "\n"
-                         "Code Segment                = FFFFh\n"
-                         "Instruction Pointer         = FFFFh\n"
-                         "CS:IP                       = FFFF:FFFF - 10FFEFh\n"
-                         "\n"
-                         "Stack Segment               = FFFFh\n"
-                         "Stack Offset                = FFFFh\n"
-                         "SS:SP                       = FFFF:FFFF - 10FFEFh\n"
-                         "\n"
-                         "Number of relocation items  = -1\n"
-                         "First Relocation Address    = FFFFh\n"
-                         "\n\t\t\t    Locations"
-                         "\nRelocation Addresses:"
-                         "\n",
+                     vondleReport(cutShort("MZ.EXE", "2h - 2d", "FFF0h", "-1")),
                      0});
     // Three words as stored, then a lone byte 0x01: headerParagraphs 0xFF01.
     // The table offset reads FFFF, past the end: both entries FFFF:FFFF.
     cases.push_back({"file_of_9_bytes",
                      {{"NINE.EXE", "MZ" + words({0x0111, 0x0222, 2}) + "\x01"}},
                      {"nine"},
-                     kBanner +
-                         "\n\n"
-                         "Program                     = NINE.EXE\n"
-                         "Program size                = 9h - 9d\n"
-                         "Overlay Number              = -1\n"
-                         "Size of header              = F010h\n"
-                         "Checksum                    = FFFFh\n"
-                         "\n"
-                         "Code Segment                = FFFFh\n"
-                         "Instruction Pointer         = FFFFh\n"
-                         "CS:IP                       = FFFF:FFFF - 10FFEFh\n"
-                         "\n"
-                         "Stack Segment               = FFFFh\n"
-                         "Stack Offset                = FFFFh\n"
-                         "SS:SP                       = FFFF:FFFF - 10FFEFh\n"
-                         "\n"
-                         "Number of relocation items  = 2\n"
-                         "First Relocation Address    = FFFFh\n"
-                         "\n\t\t\t    Locations"
-                         "\nRelocation Addresses:"
-                         "\n\t\t\t1   : FFFF:FFFF - 10FFEFh"
-                         "\n\t\t\t2   : FFFF:FFFF - 10FFEFh"
-                         "\n",
+                     vondleReport(cutShort("NINE.EXE", "9h - 9d", "F010h", "2",
+                                           "\n\t\t\t1   : FFFF:FFFF - 10FFEFh"
+                                           "\n\t\t\t2   : FFFF:FFFF - 10FFEFh")),
                      0});
     // The count of 0 with CS FFFF warns, as any packed file does.
     cases.push_back({"file_of_9_bytes_count_0_warns",
                      {{"NINE.EXE", "MZ" + words({0x0111, 0x0222, 0}) + "\x01"}},
                      {"nine"},
-                     kBanner +
-                         "\n\n"
-                         "Program                     = NINE.EXE\n"
-                         "WARNING:  File is Packed!\n\n"
-                         "Program size                = 9h - 9d\n"
-                         "Overlay Number              = -1\n"
-                         "Size of header              = F010h\n"
-                         "Checksum                    = FFFFh\n"
-                         "\n"
-                         "Code Segment                = FFFFh\n"
-                         "Instruction Pointer         = FFFFh\n"
-                         "CS:IP                       = FFFF:FFFF - 10FFEFh\n"
-                         "\n"
-                         "Stack Segment               = FFFFh\n"
-                         "Stack Offset                = FFFFh\n"
-                         "SS:SP                       = FFFF:FFFF - 10FFEFh\n"
-                         "\n"
-                         "Number of relocation items  = 0\n"
-                         "First Relocation Address    = FFFFh\n"
-                         "\n",
+                     vondleReport(packedAndUnlisted(cutShort("NINE.EXE", "9h - 9d", "F010h", "0"))),
                      0});
     // Offset 0: the header's own words are listed, "MZ" as the first offset.
     cases.push_back({"table_at_offset_0",
                      {{"T.EXE",
                        headerBytes({0x5A4D, 0x0123, 0x0004, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0})}},
                      {"t"},
-                     kBanner +
-                         "\n\n"
-                         "Program                     = T.EXE\n"
-                         "Program size                = 1Ch - 28d\n"
-                         "Overlay Number              = 0\n"
-                         "Size of header              = 0020h\n"
-                         "Checksum                    = 0000h\n"
-                         "\n"
-                         "Code Segment                = 0000h\n"
-                         "Instruction Pointer         = 0000h\n"
-                         "CS:IP                       = 0000:0000 - 00000h\n"
-                         "\n"
-                         "Stack Segment               = 0000h\n"
-                         "Stack Offset                = 0000h\n"
-                         "SS:SP                       = 0000:0000 - 00000h\n"
-                         "\n"
-                         "Number of relocation items  = 2\n"
-                         "First Relocation Address    = 0000h\n"
-                         "\n\t\t\t    Locations"
-                         "\nRelocation Addresses:"
-                         "\n\t\t\t1   : 0123:5A4D - 06C7Dh"
-                         "\n\t\t\t2   : 0002:0004 - 00024h"
-                         "\n",
+                     vondleReport({.program = "T.EXE",
+                                   .count = "2",
+                                   .first = "0000h",
+                                   .listed = true,
+                                   .entries = "\n\t\t\t1   : 0123:5A4D - 06C7Dh"
+                                              "\n\t\t\t2   : 0002:0004 - 00024h"}),
                      0});
     // One whole entry, one whose offset has only the file's last byte, one
     // wholly past the end.
@@ -346,57 +235,23 @@ std::vector<GoldenCase> reportCases()
                        headerBytes({0x5A4D, 0, 1, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0x1C, 0}) +
                                     words({0x0005, 0x1234}) + "\x77"}},
                      {"t"},
-                     kBanner +
-                         "\n\n"
-                         "Program                     = T.EXE\n"
-                         "Program size                = 21h - 33d\n"
-                         "Overlay Number              = 0\n"
-                         "Size of header              = 0020h\n"
-                         "Checksum                    = 0000h\n"
-                         "\n"
-                         "Code Segment                = 0000h\n"
-                         "Instruction Pointer         = 0000h\n"
-                         "CS:IP                       = 0000:0000 - 00000h\n"
-                         "\n"
-                         "Stack Segment               = 0000h\n"
-                         "Stack Offset                = 0000h\n"
-                         "SS:SP                       = 0000:0000 - 00000h\n"
-                         "\n"
-                         "Number of relocation items  = 3\n"
-                         "First Relocation Address    = 001Ch\n"
-                         "\n\t\t\t    Locations"
-                         "\nRelocation Addresses:"
-                         "\n\t\t\t1   : 1234:0005 - 12345h"
-                         "\n\t\t\t2   : FFFF:FF77 - 10FF67h"
-                         "\n\t\t\t3   : FFFF:FFFF - 10FFEFh"
-                         "\n",
+                     vondleReport({.program = "T.EXE",
+                                   .size = "21h - 33d",
+                                   .count = "3",
+                                   .listed = true,
+                                   .entries = "\n\t\t\t1   : 1234:0005 - 12345h"
+                                              "\n\t\t\t2   : FFFF:FF77 - 10FF67h"
+                                              "\n\t\t\t3   : FFFF:FFFF - 10FFEFh"}),
                      0});
     cases.push_back({"table_wholly_past_the_end",
                      {{"T.EXE",
                        headerBytes({0x5A4D, 0, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0x8000, 0})}},
                      {"t"},
-                     kBanner +
-                         "\n\n"
-                         "Program                     = T.EXE\n"
-                         "Program size                = 1Ch - 28d\n"
-                         "Overlay Number              = 0\n"
-                         "Size of header              = 0020h\n"
-                         "Checksum                    = 0000h\n"
-                         "\n"
-                         "Code Segment                = 0000h\n"
-                         "Instruction Pointer         = 0000h\n"
-                         "CS:IP                       = 0000:0000 - 00000h\n"
-                         "\n"
-                         "Stack Segment               = 0000h\n"
-                         "Stack Offset                = 0000h\n"
-                         "SS:SP                       = 0000:0000 - 00000h\n"
-                         "\n"
-                         "Number of relocation items  = 1\n"
-                         "First Relocation Address    = 8000h\n"
-                         "\n\t\t\t    Locations"
-                         "\nRelocation Addresses:"
-                         "\n\t\t\t1   : FFFF:FFFF - 10FFEFh"
-                         "\n",
+                     vondleReport({.program = "T.EXE",
+                                   .count = "1",
+                                   .first = "8000h",
+                                   .listed = true,
+                                   .entries = "\n\t\t\t1   : FFFF:FFFF - 10FFEFh"}),
                      0});
     // Read as a signed count, 0x8000 is negative: headings, no entry. And
     // being non-zero, it never warns, CS or not.
@@ -405,27 +260,12 @@ std::vector<GoldenCase> reportCases()
                        headerBytes({0x5A4D, 0, 1, 0x8000, 2, 0, 0, 0, 0, 0, 0, 0x0012, 0x1C, 0}) +
                                     words({0x0001, 0x0002})}},
                      {"c"},
-                     kBanner +
-                         "\n\n"
-                         "Program                     = C.EXE\n"
-                         "Program size                = 20h - 32d\n"
-                         "Overlay Number              = 0\n"
-                         "Size of header              = 0020h\n"
-                         "Checksum                    = 0000h\n"
-                         "\n"
-                         "Code Segment                = 0012h\n"
-                         "Instruction Pointer         = 0000h\n"
-                         "CS:IP                       = 0012:0000 - 00120h\n"
-                         "\n"
-                         "Stack Segment               = 0000h\n"
-                         "Stack Offset                = 0000h\n"
-                         "SS:SP                       = 0000:0000 - 00000h\n"
-                         "\n"
-                         "Number of relocation items  = -32768\n"
-                         "First Relocation Address    = 001Ch\n"
-                         "\n\t\t\t    Locations"
-                         "\nRelocation Addresses:"
-                         "\n",
+                     vondleReport({.program = "C.EXE",
+                                   .size = "20h - 32d",
+                                   .cs = "0012h",
+                                   .csIp = "0012:0000 - 00120h",
+                                   .count = "-32768",
+                                   .listed = true}),
                      0});
     // Wide values: CS 0x8000, a six-digit SS:SP, the header size cut to 16
     // bits (0x1000 paragraphs), a negative overlay number, hex in capitals.
@@ -434,26 +274,16 @@ std::vector<GoldenCase> reportCases()
                        headerBytes({0x5A4D, 0, 1, 0, 0x1000, 0, 0, 0xFFFF, 0xFFFF, 0xABCD,
                                              0x0000, 0x8000, 0x001C, 0x8000})}},
                      {"w"},
-                     kBanner +
-                         "\n\n"
-                         "Program                     = W.EXE\n"
-                         "WARNING:  File is Packed!\n\n"
-                         "Program size                = 1Ch - 28d\n"
-                         "Overlay Number              = -32768\n"
-                         "Size of header              = 0000h\n"
-                         "Checksum                    = ABCDh\n"
-                         "\n"
-                         "Code Segment                = 8000h\n"
-                         "Instruction Pointer         = 0000h\n"
-                         "CS:IP                       = 8000:0000 - 80000h\n"
-                         "\n"
-                         "Stack Segment               = FFFFh\n"
-                         "Stack Offset                = FFFFh\n"
-                         "SS:SP                       = FFFF:FFFF - 10FFEFh\n"
-                         "\n"
-                         "Number of relocation items  = 0\n"
-                         "First Relocation Address    = 001Ch\n"
-                         "\n",
+                     vondleReport({.program = "W.EXE",
+                                   .packed = true,
+                                   .overlay = "-32768",
+                                   .headerSize = "0000h",
+                                   .checksum = "ABCDh",
+                                   .cs = "8000h",
+                                   .csIp = "8000:0000 - 80000h",
+                                   .ss = "FFFFh",
+                                   .sp = "FFFFh",
+                                   .ssSp = "FFFF:FFFF - 10FFEFh"}),
                      0});
     // Lengths past the signed and the unsigned 32-bit range print in full.
     for (std::uint64_t length : {std::uint64_t{0x80000000}, std::uint64_t{0x123456789}}) {
@@ -462,27 +292,9 @@ std::vector<GoldenCase> reportCases()
         cases.push_back({"length_" + hex,
                          {{"BIG.EXE",
                            headerBytes({0x5A4D, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0x1C, 0}),
-                           Kind::File, length}},
+                           EntryKind::File, length}},
                          {"big"},
-                         kBanner +
-                             "\n\n"
-                             "Program                     = BIG.EXE\n"
-                             "Program size                = " + hex + "h - " + decimal + "d\n"
-                             "Overlay Number              = 0\n"
-                             "Size of header              = 0020h\n"
-                             "Checksum                    = 0000h\n"
-                             "\n"
-                             "Code Segment                = 0000h\n"
-                             "Instruction Pointer         = 0000h\n"
-                             "CS:IP                       = 0000:0000 - 00000h\n"
-                             "\n"
-                             "Stack Segment               = 0000h\n"
-                             "Stack Offset                = 0000h\n"
-                             "SS:SP                       = 0000:0000 - 00000h\n"
-                             "\n"
-                             "Number of relocation items  = 0\n"
-                             "First Relocation Address    = 001Ch\n"
-                             "\n",
+                         vondleReport({.program = "BIG.EXE", .size = hex + "h - " + decimal + "d"}),
                          0});
     }
     // The largest count that lists: entry numbers outgrow their 4 columns,
@@ -497,27 +309,10 @@ std::vector<GoldenCase> reportCases()
                      {{"L.EXE",
                        headerBytes({0x5A4D, 0, 1, 0x7FFF, 2, 0, 0, 0, 0, 0, 0, 0, 0x1C, 0})}},
                      {"l"},
-                     kBanner +
-                         "\n\n"
-                         "Program                     = L.EXE\n"
-                         "Program size                = 1Ch - 28d\n"
-                         "Overlay Number              = 0\n"
-                         "Size of header              = 0020h\n"
-                         "Checksum                    = 0000h\n"
-                         "\n"
-                         "Code Segment                = 0000h\n"
-                         "Instruction Pointer         = 0000h\n"
-                         "CS:IP                       = 0000:0000 - 00000h\n"
-                         "\n"
-                         "Stack Segment               = 0000h\n"
-                         "Stack Offset                = 0000h\n"
-                         "SS:SP                       = 0000:0000 - 00000h\n"
-                         "\n"
-                         "Number of relocation items  = 32767\n"
-                         "First Relocation Address    = 001Ch\n"
-                         "\n\t\t\t    Locations"
-                         "\nRelocation Addresses:" +
-                         longListing + "\n",
+                     vondleReport({.program = "L.EXE",
+                                   .count = "32767",
+                                   .listed = true,
+                                   .entries = longListing}),
                      0});
     return cases;
 }
@@ -659,17 +454,17 @@ std::vector<GoldenCase> nameCases()
                                notFound("caf\xC3\x89"),
                                1}));
     cases.push_back({"directory_named_X_EXE",
-                     {{"X.EXE", "", Kind::Directory}},
+                     {{"X.EXE", "", EntryKind::Directory}},
                      {"x"},
                      notFound("x"),
                      1});
     cases.push_back({"directory_found_without_case",
-                     {{"x.exe", "", Kind::Directory}},
+                     {{"x.exe", "", EntryKind::Directory}},
                      {"x"},
                      notFound("x"),
                      1});
     cases.push_back(posixOnly({"fifo_named_P_EXE",
-                               {{"P.EXE", "", Kind::Fifo}},
+                               {{"P.EXE", "", EntryKind::Fifo}},
                                {"p"},
                                notFound("p"),
                                1}));
@@ -684,17 +479,9 @@ TEST_P(Golden, Output)
     if (c.posixOnly && runningWindowsBuild())
         GTEST_SKIP() << "a POSIX reading of names";
     ScratchDir scratch;
-    ASSERT_NO_FATAL_FAILURE(makeEntries(scratch, c.entries));
-    RunOptions options;
-    options.workDir = c.workDir.empty() ? scratch.path() : scratch.file(c.workDir);
-    ProgramRun run = runProgram(vondleProgram(), c.args, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, "");
+    ASSERT_TRUE(makeEntries(scratch, c.entries));
+    expectGoldenRun(vondleProgram(), c, scratch);
 }
-
-std::string caseName(const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(vondle_report, Golden, ::testing::ValuesIn(reportCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(vondle_message, Golden, ::testing::ValuesIn(messageCases()), caseName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -17,10 +18,11 @@
 
 namespace {
 
-void drain(int fd, std::string& into, bool& open)
+// One read of at most `most` bytes; `open` turns false at the stream's end.
+void drain(int fd, std::string& into, bool& open, std::size_t most = SIZE_MAX)
 {
     char chunk[65536];
-    ssize_t got = read(fd, chunk, sizeof chunk);
+    ssize_t got = read(fd, chunk, std::min(sizeof chunk, most));
     if (got > 0)
         into.append(chunk, static_cast<std::size_t>(got));
     else if (got == 0 || errno != EINTR)
@@ -55,11 +57,14 @@ std::string withUnixLineEnds(const std::string& text, const char* streamName)
 
 bool runningWindowsBuild() { return kWindowsDir[0] != '\0'; }
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const RunOptions& options)
+StartedProgram startProgram(const std::string& program, const std::vector<std::string>& args,
+                            const StartOptions& options)
 {
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+    // Close-on-exec: the program gets its streams as 1 and 2 and no other
+    // copy of any end, so that each stream ends when the program's copy goes.
+    int outPipe[2] = {-1, -1}, errPipe[2];
+    bool outToPipe = options.stdoutPath.empty() && options.stdoutFd < 0;
+    if ((outToPipe && pipe2(outPipe, O_CLOEXEC) != 0) || pipe2(errPipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
 
     std::vector<std::string> words{program};
@@ -81,7 +86,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     if (child == 0) {
         if (chdir(options.workDir.c_str()) != 0)
             _exit(126);
-        int out = outPipe[1];
+        signal(SIGPIPE, options.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+        int out = outToPipe ? outPipe[1] : options.stdoutFd;
         if (!options.stdoutPath.empty()) {
             out = open(options.stdoutPath.c_str(), O_WRONLY);
             if (out < 0)
@@ -89,57 +95,80 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         }
         dup2(out, 1);
         dup2(errPipe[1], 2);
-        close(outPipe[0]);
-        close(errPipe[0]);
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    close(outPipe[1]);
+    if (outToPipe)
+        close(outPipe[1]);
     close(errPipe[1]);
+    return {child, outPipe[0], errPipe[0], emulated};
+}
 
+ProgramRun finishProgram(StartedProgram& started, int timeoutSeconds, std::size_t keep)
+{
     ProgramRun run{"", "", -1, false};
-    bool outOpen = true, errOpen = true;
+    bool outOpen = started.out >= 0, errOpen = true;
+    auto closeOut = [&] {
+        close(started.out);
+        started.out = -1;
+        outOpen = false;
+    };
+    if (outOpen && keep == 0)
+        closeOut();
     int status = 0;
     bool exited = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     while (outOpen || errOpen) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             run.timedOut = true;
-            kill(child, SIGKILL);
+            kill(started.pid, SIGKILL);
             break;
         }
-        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-        if (!outOpen)
-            fds[0].fd = -1;
-        if (!errOpen)
-            fds[1].fd = -1;
+        pollfd fds[2] = {{outOpen ? started.out : -1, POLLIN, 0},
+                         {errOpen ? started.err : -1, POLLIN, 0}};
         int waitMs = static_cast<int>(left.count());
-        if (emulated)
+        if (started.emulated)
             waitMs = exited ? 0 : std::min(waitMs, 50);
         int ready = poll(fds, 2, waitMs);
         if (ready < 0 && errno != EINTR)
             break;
-        if (ready == 0 && emulated) {
+        if (ready == 0 && started.emulated) {
             // Wine's own service processes inherit the program's streams and
             // outlive it: its output ends when it exits and the pipes are empty.
             if (exited)
                 break;
-            exited = waitpid(child, &status, WNOHANG) == child;
+            exited = waitpid(started.pid, &status, WNOHANG) == started.pid;
             continue;
         }
-        if (outOpen && fds[0].revents)
-            drain(outPipe[0], run.out, outOpen);
+        if (outOpen && fds[0].revents) {
+            drain(started.out, run.out, outOpen, keep - run.out.size());
+            if (!outOpen || run.out.size() == keep)
+                closeOut();
+        }
         if (errOpen && fds[1].revents)
-            drain(errPipe[0], run.err, errOpen);
+            drain(started.err, run.err, errOpen);
     }
-    close(outPipe[0]);
-    close(errPipe[0]);
+    if (outOpen)
+        closeOut();
+    close(started.err);
+    started.err = -1;
 
-    while (!exited && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (!exited && waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const RunOptions& options)
+{
+    StartOptions start;
+    start.workDir = options.workDir;
+    start.stdoutPath = options.stdoutPath;
+    StartedProgram started = startProgram(program, args, start);
+    ProgramRun run = finishProgram(started, options.timeoutSeconds);
     if (runningWindowsBuild()) {
         run.out = withUnixLineEnds(run.out, "standard output");
         run.err = withUnixLineEnds(run.err, "the error stream");
@@ -151,71 +180,11 @@ ProgramRun runProgramClosingOutput(const std::string& program,
                                    const std::vector<std::string>& args, std::size_t keep,
                                    bool ignoreSigpipe, const RunOptions& options)
 {
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
-        throw std::runtime_error("pipe failed");
-    std::vector<std::string> words{program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    pid_t child = fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
-        if (chdir(options.workDir.c_str()) != 0)
-            _exit(126);
-        signal(SIGPIPE, ignoreSigpipe ? SIG_IGN : SIG_DFL);
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        close(outPipe[0]);
-        close(errPipe[0]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(outPipe[1]);
-    close(errPipe[1]);
-
-    ProgramRun run{"", "", -1, false};
-    bool outOpen = keep > 0, errOpen = true;
-    if (!outOpen)
-        close(outPipe[0]);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
-    while (outOpen || errOpen) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            run.timedOut = true;
-            kill(child, SIGKILL);
-            break;
-        }
-        pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
-        if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR)
-            break;
-        if (outOpen && fds[0].revents) {
-            char chunk[4096];
-            ssize_t got = read(outPipe[0], chunk, std::min(sizeof chunk, keep - run.out.size()));
-            if (got > 0)
-                run.out.append(chunk, static_cast<std::size_t>(got));
-            if (got == 0 || (got < 0 && errno != EINTR) || run.out.size() == keep) {
-                close(outPipe[0]);
-                outOpen = false;
-            }
-        }
-        if (errOpen && fds[1].revents)
-            drain(errPipe[0], run.err, errOpen);
-    }
-    if (outOpen)
-        close(outPipe[0]);
-    close(errPipe[0]);
-
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
+    StartOptions start;
+    start.workDir = options.workDir;
+    start.ignoreSigpipe = ignoreSigpipe;
+    StartedProgram started = startProgram(program, args, start);
+    return finishProgram(started, options.timeoutSeconds, keep);
 }
 
 const std::string& treskProgram()

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct ProgramRun {
@@ -31,6 +33,36 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 ProgramRun runProgramClosingOutput(const std::string& program,
                                    const std::vector<std::string>& args, std::size_t keep,
                                    bool ignoreSigpipe, const RunOptions& options = {});
+
+// The two halves of the runners above, for tests that act on the program
+// while it runs. startProgram starts `program args` in `workDir`, standard
+// output into a pipe, or opened on `stdoutPath`, or onto `stdoutFd` (a
+// descriptor of the caller's, which it still holds), the error stream into
+// a pipe. A Windows program runs under its emulator.
+struct StartOptions {
+    std::string workDir = ".";
+    std::string stdoutPath;
+    int stdoutFd = -1;
+    bool ignoreSigpipe = false;  // else SIGPIPE has its default action
+};
+
+struct StartedProgram {
+    pid_t pid;
+    int out;  // read end of standard output, -1 when it goes elsewhere
+    int err;  // read end of the error stream
+    bool emulated;
+};
+
+StartedProgram startProgram(const std::string& program, const std::vector<std::string>& args,
+                            const StartOptions& options);
+
+// Reads both streams to their ends (standard output only up to `keep`
+// bytes, then its read end is closed), closes them and waits for the
+// program; after `timeoutSeconds` the program is killed. `started.out` may
+// be replaced by any descriptor to read as standard output (a terminal's
+// master side); it is closed too. No line ends are changed.
+ProgramRun finishProgram(StartedProgram& started, int timeoutSeconds,
+                         std::size_t keep = static_cast<std::size_t>(-1));
 
 // The built programs (their paths come from the build).
 const std::string& treskProgram();
