@@ -491,8 +491,6 @@ INSTANTIATE_TEST_SUITE_P(vondle_name, Golden, ::testing::ValuesIn(nameCases()), 
 // the error stream, whatever the run would have ended with.
 TEST(ExeHeaderReportOutput, UnwritableOutputIsOneErrorLineAndStatus1)
 {
-    if (runningWindowsBuild())
-        GTEST_SKIP() << "/dev/full is a POSIX device";
     const std::vector<std::vector<std::string>> argLists = {
         {"prog"}, {"prog", "-X"}, {}, {"nosuch"}};
     for (const std::vector<std::string>& args : argLists) {
