@@ -15,6 +15,7 @@
 
 #include "file_cursor.h"
 #include "program_runner.h"
+#include "scripted_stream.h"
 
 namespace {
 
@@ -23,46 +24,9 @@ struct ReadCall {
     std::size_t delivered;
 };
 
-// The file behind the stream. Reads at or past `failAt` fail, as a disk
-// error would; a read that reaches it first delivers the bytes before it.
-struct FakeFile {
-    std::string bytes;
-    std::uint64_t failAt = UINT64_MAX;
-    std::uint64_t offset = 0;
-    std::vector<ReadCall> reads;  // the block reads (fread calls) made on the stream
-    int seeks = 0;
-};
-
 // The stream whose block reads are recorded, and where.
 std::FILE* watchedStream = nullptr;
-FakeFile* watchedFile = nullptr;
-
-ssize_t fakeRead(void* cookie, char* into, std::size_t size)
-{
-    FakeFile& file = *static_cast<FakeFile*>(cookie);
-    if (file.offset >= file.failAt)
-        return -1;
-    std::uint64_t end = std::min<std::uint64_t>(file.bytes.size(), file.failAt);
-    std::size_t count = file.offset >= end ? 0 : std::min<std::size_t>(size, end - file.offset);
-    if (count > 0)
-        std::memcpy(into, file.bytes.data() + file.offset, count);
-    file.offset += count;
-    return static_cast<ssize_t>(count);
-}
-
-int fakeSeek(void* cookie, off64_t* offset, int whence)
-{
-    FakeFile& file = *static_cast<FakeFile*>(cookie);
-    std::int64_t base = whence == SEEK_SET   ? 0
-                        : whence == SEEK_CUR ? static_cast<std::int64_t>(file.offset)
-                                             : static_cast<std::int64_t>(file.bytes.size());
-    if (base + *offset < 0)
-        return -1;
-    file.offset = static_cast<std::uint64_t>(base + *offset);
-    *offset = static_cast<off64_t>(file.offset);
-    ++file.seeks;
-    return 0;
-}
+std::vector<ReadCall>* watchedReads = nullptr;
 
 }  // namespace
 
@@ -76,38 +40,36 @@ extern "C" std::size_t fread(void* into, std::size_t size, std::size_t count, st
     using Fread = std::size_t (*)(void*, std::size_t, std::size_t, std::FILE*);
     static const Fread libraryFread = reinterpret_cast<Fread>(dlsym(RTLD_NEXT, "fread"));
     std::size_t delivered = libraryFread(into, size, count, stream);
-    if (stream == watchedStream && watchedFile)
-        watchedFile->reads.push_back({size * count, size * delivered});
+    if (stream == watchedStream && watchedReads)
+        watchedReads->push_back({size * count, size * delivered});
     return delivered;
 }
 
 namespace {
 
-// An unbuffered stream on a FakeFile, as the program sets up its files.
-class FakeStream {
+// An unbuffered stream over bytes in memory, as the program sets up its
+// files, with its block reads recorded.
+class WatchedStream {
 public:
-    explicit FakeStream(std::string bytes)
+    explicit WatchedStream(const std::string& bytes) : scripted(openScriptedStream(bytes))
     {
-        file.bytes = std::move(bytes);
-        cookie_io_functions_t functions{fakeRead, nullptr, fakeSeek, nullptr};
-        stream = fopencookie(&file, "rb", functions);
-        if (!stream)
-            std::abort();
-        std::setvbuf(stream, nullptr, _IONBF, 0);
-        watchedStream = stream;
-        watchedFile = &file;
+        std::setvbuf(scripted.get(), nullptr, _IONBF, 0);
+        watchedStream = scripted.get();
+        watchedReads = &reads;
     }
-    ~FakeStream()
+    ~WatchedStream()
     {
         watchedStream = nullptr;
-        watchedFile = nullptr;
-        std::fclose(stream);
+        watchedReads = nullptr;
     }
-    FakeStream(const FakeStream&) = delete;
-    FakeStream& operator=(const FakeStream&) = delete;
+    WatchedStream(const WatchedStream&) = delete;
+    WatchedStream& operator=(const WatchedStream&) = delete;
 
-    FakeFile file;
-    std::FILE* stream;
+    std::FILE* stream() const { return scripted.get(); }
+    ScriptedFile& file() const { return *scripted.file; }
+
+    ScriptedStream scripted;
+    std::vector<ReadCall> reads;  // the block reads (fread calls) made on the stream
 };
 
 // Bytes without a short period, so a window served from the wrong offset
@@ -127,15 +89,15 @@ struct Walk {
 };
 
 // Calls nextByte until atEnd is set, at most `maxCalls` times.
-Walk walkToEnd(FileCursor& cursor, const FakeFile& file, std::uint32_t maxCalls)
+Walk walkToEnd(FileCursor& cursor, const std::vector<ReadCall>& reads, std::uint32_t maxCalls)
 {
     Walk walk;
     for (std::uint32_t call = 1; call <= maxCalls; ++call) {
-        std::size_t readsBefore = file.reads.size();
+        std::size_t readsBefore = reads.size();
         int value = cursor.nextByte();
         if (cursor.atEnd) {
             walk.endingCall = call;
-            walk.endingCallRead = file.reads.size() != readsBefore;
+            walk.endingCallRead = reads.size() != readsBefore;
             return walk;
         }
         EXPECT_GE(value, 0);
@@ -168,32 +130,32 @@ TEST(FileCursor, ServesEachByteOnceWithOneReadPerBlock)
 {
     for (const SequentialCase& c : kSequentialCases) {
         SCOPED_TRACE(c.label);
-        FakeStream fake(patternBytes(c.fileSize));
-        FileCursor cursor(fake.stream, c.headerSize, c.limit, "file");
-        EXPECT_TRUE(fake.file.reads.empty()) << "set-up reads nothing";
-        EXPECT_EQ(fake.file.offset, c.headerSize) << "set-up positions at the header's end";
-        EXPECT_EQ(fake.file.seeks, 1) << "set-up seeks once";
+        WatchedStream fake(patternBytes(c.fileSize));
+        FileCursor cursor(fake.stream(), c.headerSize, c.limit, "file");
+        EXPECT_TRUE(fake.reads.empty()) << "set-up reads nothing";
+        EXPECT_EQ(fake.file().position, c.headerSize) << "set-up positions at the header's end";
+        EXPECT_EQ(fake.file().seeks, 1) << "set-up seeks once";
 
-        Walk walk = walkToEnd(cursor, fake.file, c.limit + 2);
-        EXPECT_EQ(walk.served, fake.file.bytes.substr(c.headerSize, c.limit));
+        Walk walk = walkToEnd(cursor, fake.reads, c.limit + 2);
+        EXPECT_EQ(walk.served, fake.file().bytes.substr(c.headerSize, c.limit));
         EXPECT_EQ(walk.endingCall, c.limit + 1) << "atEnd comes on the call made at position = limit";
         EXPECT_FALSE(walk.endingCallRead) << "the call that sets atEnd reads nothing";
 
-        EXPECT_EQ(fake.file.reads.size(), c.reads);
-        for (const ReadCall& call : fake.file.reads)
+        EXPECT_EQ(fake.reads.size(), c.reads);
+        for (const ReadCall& call : fake.reads)
             EXPECT_EQ(call.asked, kCursorBufferSize) << "every refill asks for a whole block";
-        EXPECT_EQ(fake.file.seeks, 1) << "the stream is never repositioned after set-up";
-        EXPECT_EQ(fake.file.offset, std::uint64_t{c.headerSize} + c.limit);
+        EXPECT_EQ(fake.file().seeks, 1) << "the stream is never repositioned after set-up";
+        EXPECT_EQ(fake.file().position, std::uint64_t{c.headerSize} + c.limit);
 
         // Ended is final: later calls leave atEnd set, read nothing and
         // leave the buffer as it was.
         std::string bufferBefore(reinterpret_cast<const char*>(cursor.buffer.get()), kCursorBufferSize);
-        std::size_t readsBefore = fake.file.reads.size();
+        std::size_t readsBefore = fake.reads.size();
         for (int call = 0; call < 3; ++call) {
             cursor.nextByte();
             EXPECT_TRUE(cursor.atEnd);
         }
-        EXPECT_EQ(fake.file.reads.size(), readsBefore);
+        EXPECT_EQ(fake.reads.size(), readsBefore);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(cursor.buffer.get()), kCursorBufferSize),
                   bufferBefore);
     }
@@ -203,25 +165,25 @@ TEST(FileCursor, ByteAfterFullBlockIsServedFromStartOfSecondWindow)
 {
     std::string bytes = patternBytes(16384);
     bytes[16383] = '\x5A';
-    FakeStream fake(bytes);
-    FileCursor cursor(fake.stream, 0, 16384, "file");
+    WatchedStream fake(bytes);
+    FileCursor cursor(fake.stream(), 0, 16384, "file");
     for (int call = 1; call <= 16383; ++call)
         cursor.nextByte();
-    ASSERT_EQ(fake.file.reads.size(), 1u);
+    ASSERT_EQ(fake.reads.size(), 1u);
 
     EXPECT_EQ(cursor.nextByte(), 0x5A);
     EXPECT_FALSE(cursor.atEnd);
-    ASSERT_EQ(fake.file.reads.size(), 2u);
-    EXPECT_EQ(fake.file.reads[1].asked, kCursorBufferSize);
-    EXPECT_EQ(fake.file.reads[1].delivered, 1u);
+    ASSERT_EQ(fake.reads.size(), 2u);
+    EXPECT_EQ(fake.reads[1].asked, kCursorBufferSize);
+    EXPECT_EQ(fake.reads[1].delivered, 1u);
     EXPECT_EQ(cursor.windowStart, 16383u);
     EXPECT_EQ(cursor.buffer[0], 0x5A);
 }
 
 TEST(FileCursor, HighBytesAreNonNegativeAndNotTheEnd)
 {
-    FakeStream fake(std::string("\xFF\x00\x80\xFF", 4));
-    FileCursor cursor(fake.stream, 0, 4, "file");
+    WatchedStream fake(std::string("\xFF\x00\x80\xFF", 4));
+    FileCursor cursor(fake.stream(), 0, 4, "file");
     for (int expected : {255, 0, 128, 255}) {
         EXPECT_EQ(cursor.nextByte(), expected);
         EXPECT_FALSE(cursor.atEnd);
@@ -257,20 +219,20 @@ TEST(FileCursor, ServesOnlyBytesThatWereReadAndNoneBeyondLimit)
 {
     for (const ChangedFileCase& c : kChangedFileCases) {
         SCOPED_TRACE(c.label);
-        FakeStream fake(patternBytes(c.fileSize));
-        FileCursor cursor(fake.stream, c.headerSize, c.limit, "file");
-        Walk walk = walkToEnd(cursor, fake.file, c.limit + 2);
+        WatchedStream fake(patternBytes(c.fileSize));
+        FileCursor cursor(fake.stream(), c.headerSize, c.limit, "file");
+        Walk walk = walkToEnd(cursor, fake.reads, c.limit + 2);
         std::string expected =
-            c.headerSize < c.fileSize ? fake.file.bytes.substr(c.headerSize, c.served) : "";
+            c.headerSize < c.fileSize ? fake.file().bytes.substr(c.headerSize, c.served) : "";
         EXPECT_EQ(walk.served, expected);
         EXPECT_EQ(walk.endingCall, c.served + 1);
 
-        std::size_t readsAfterEnd = fake.file.reads.size();
+        std::size_t readsAfterEnd = fake.reads.size();
         for (int call = 0; call < 3; ++call) {
             cursor.nextByte();
             EXPECT_TRUE(cursor.atEnd);
         }
-        EXPECT_EQ(fake.file.reads.size(), readsAfterEnd) << "an ended cursor reads no more";
+        EXPECT_EQ(fake.reads.size(), readsAfterEnd) << "an ended cursor reads no more";
     }
 }
 
@@ -305,9 +267,9 @@ TEST(FileCursor, ReadErrorIsReportedAndEndsWithStatus1)
             {
                 if (!std::freopen(outPath.c_str(), "w", stdout))
                     std::_Exit(2);
-                FakeStream fake(patternBytes(40000));
-                fake.file.failAt = c.failAt;
-                FileCursor cursor(fake.stream, c.headerSize, 40000 - c.headerSize, "DISK A.BIN");
+                WatchedStream fake(patternBytes(40000));
+                fake.file().failFrom = c.failAt;
+                FileCursor cursor(fake.stream(), c.headerSize, 40000 - c.headerSize, "DISK A.BIN");
                 while (!cursor.atEnd)
                     cursor.nextByte();
                 std::_Exit(0);  // no error was reported

@@ -19,6 +19,7 @@ struct ScriptedFile {
     std::string bytes;
     std::size_t failFrom;  // a read at or past this position fails with EIO
     std::size_t position = 0;
+    int seeks = 0;  // how often the stream was positioned
 };
 
 inline ssize_t scriptedRead(void* cookie, char* buffer, std::size_t size)
@@ -49,6 +50,7 @@ inline int scriptedSeek(void* cookie, off64_t* offset, int whence)
         return -1;
     file->position = static_cast<std::size_t>(base + *offset);
     *offset = static_cast<off64_t>(file->position);
+    ++file->seeks;
     return 0;
 }
 

@@ -4,9 +4,9 @@
 
 #include "compare.h"
 #include "confine.h"
-#include "exe_header.h"
 #include "file_cursor.h"
 #include "host.h"
+#include "input_file.h"
 #include "origin_value.h"
 #include "output.h"
 
@@ -35,23 +35,6 @@ std::FILE* openInput(const char* name)
     return stream;
 }
 
-struct FileKind {
-    bool isMz;
-    std::uint32_t headerSize;  // the bytes skipped: 0 unless isMz
-};
-
-FileKind fileKindOf(std::FILE* stream, const char* name)
-{
-    FileKind kind{false, 0};
-    if (std::getc(stream) == 'M' && std::getc(stream) == 'Z') {
-        std::fseek(stream, 8, SEEK_SET);
-        kind = FileKind{true, headerSizeBytes(readWordLE(stream))};
-    }
-    if (std::ferror(stream))
-        failRead(name);
-    return kind;
-}
-
 // `place` is 0 for the third argument, 1 for the fourth.
 void applyOption(const char* option, int place, std::uint32_t& displayOrigin)
 {
@@ -66,18 +49,6 @@ void applyOption(const char* option, int place, std::uint32_t& displayOrigin)
     }
     if (std::optional<std::uint32_t> value = readOriginValue(option + 2))
         displayOrigin = *value;
-}
-
-// The bytes behind the header; none when the header claims more than the
-// file holds.
-std::uint32_t comparedLength(std::FILE* stream, std::uint32_t headerSize, const char* name)
-{
-    std::uint64_t length = fileLength(stream);
-    if (length > UINT32_MAX) {
-        outFormat("\n\nFile too large: %s\n", name);
-        finish(1);
-    }
-    return length > headerSize ? static_cast<std::uint32_t>(length) - headerSize : 0;
 }
 
 }  // namespace

@@ -14,9 +14,8 @@
 #include <string_view>
 
 #include "compare.h"
-#include "exe_header.h"
 #include "file_cursor.h"
-#include "host.h"
+#include "input_file.h"
 #include "memory_file.h"
 #include "output.h"
 
@@ -24,30 +23,7 @@ namespace {
 
 constexpr std::uint32_t kNoOrigin = 0xFFFFFFFF;
 
-// --- The program's way, as its start-up does it.
-
-struct FileKind {
-    bool isMz;
-    std::uint32_t headerSize;
-};
-
-FileKind fileKindOf(std::FILE* stream)
-{
-    FileKind kind{false, 0};
-    if (std::getc(stream) == 'M' && std::getc(stream) == 'Z') {
-        std::fseek(stream, 8, SEEK_SET);
-        kind = FileKind{true, headerSizeBytes(readWordLE(stream))};
-    }
-    if (std::ferror(stream))
-        std::abort();
-    return kind;
-}
-
-std::uint32_t comparedLength(std::FILE* stream, std::uint32_t headerSize)
-{
-    std::uint64_t length = fileLength(stream);
-    return length > headerSize ? static_cast<std::uint32_t>(length) - headerSize : 0;
-}
+// --- The program's way: its own start-up routines, cursors and report.
 
 std::string programReport(std::string_view file1, std::string_view file2, std::uint32_t origin)
 {
@@ -55,16 +31,16 @@ std::string programReport(std::string_view file1, std::string_view file2, std::u
     std::FILE* stream2 = openMemoryFile(file2);
     std::setvbuf(stream1, nullptr, _IONBF, 0);
     std::setvbuf(stream2, nullptr, _IONBF, 0);
-    FileKind kind1 = fileKindOf(stream1);
-    FileKind kind2 = fileKindOf(stream2);
+    FileKind kind1 = fileKindOf(stream1, "FILE1");
+    FileKind kind2 = fileKindOf(stream2, "FILE2");
     if (origin == kNoOrigin)
         origin = kind2.isMz ? 0 : 0x100;
 
     std::string report;
     {
-        FileCursor first(stream1, kind1.headerSize, comparedLength(stream1, kind1.headerSize),
+        FileCursor first(stream1, kind1.headerSize, comparedLength(stream1, kind1.headerSize, "FILE1"),
                          "FILE1");
-        FileCursor second(stream2, kind2.headerSize, comparedLength(stream2, kind2.headerSize),
+        FileCursor second(stream2, kind2.headerSize, comparedLength(stream2, kind2.headerSize, "FILE2"),
                           "FILE2");
         captureOutput(&report);
         compareFiles(first, second, origin);
