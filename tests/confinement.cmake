@@ -5,7 +5,7 @@ endif()
 
 # Confines itself as the programs do, then makes the call it is told to.
 add_executable(confinement_probe confinement_probe.cpp)
-target_link_libraries(confinement_probe PRIVATE dravelin_common)
+target_link_libraries(confinement_probe PRIVATE dravelin_host)
 
 dravelin_test(confinement_test confinement_test.cpp)
 target_compile_definitions(confinement_test PRIVATE
