@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Measures tresk against cmp and against the bare cost of reading its files.
 #
 #   bash bench/run.sh [path/to/tresk]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Installation and packages: both programs into bin/, their manual pages into
 # share/man/man1/, and CPack generators for a Debian package and a tarball.
 # `cmake --build <dir> --target package` (or cpack in <dir>) makes both.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "exe_header.h"
 
 static unsigned readByteOrFF(std::FILE* stream)

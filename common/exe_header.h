@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The MZ executable header as both programs read it: fourteen little-endian
 // words at the start of the file, and the 4-byte relocation entries.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Confinement of a program once it has opened its files. From then on it
 // needs the system only to read and seek those files, take their lengths,
 // write standard output and the error stream, obtain and release memory,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "confine.h"
 
 // Hosts without seccomp, and builds that leave it out (the sanitizers make

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What the programs need of the host beyond standard C: opening only
 // regular files, a length wider than 32 bits, and the directory lookup that
 // stands in for a DOS file system's case-insensitive names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Everything a program prints goes through one buffer on standard output,
 // so that a report of millions of rows leaves in a few large writes and a
 // write that fails is never mistaken for a finished run.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSD-2-Clause
 # Writes the two sample executables that README's first command shows.
 # PROG.EXE: 4660 bytes, a 0x20-paragraph header, two relocation entries at
 # 0x1E, entry point 0012:0034 and stack 0100:0800. PROG2.EXE: the same

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # The programs confine themselves only in a build with DRAVELIN_SECCOMP.
 if(NOT DRAVELIN_SECCOMP)
   return()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A stand-in for tresk or vondle after it has opened its file: it confines
 // itself as they do and then makes the system calls that its first argument
 // names. "run" does everything a run of the programs needs and must end

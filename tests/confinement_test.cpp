@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Once the programs have opened their files they run under a seccomp filter
 // that lets through only what the rest of a run needs. These tests show
 // that the built programs really are confined while they write their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // compareFiles takes the pairs that both cursors already hold in bulk and
 // formats its rows by hand. Here it runs beside the comparison written the
 // plain way, one nextByte pair at a time with printf-formatted rows, on

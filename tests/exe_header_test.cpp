@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The MZ header record: how a word is read at the end of a file and after a
 // failed read, what readExeHeader makes of short files, and the two values
 // computed from header fields.

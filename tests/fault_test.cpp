@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Damaged and hostile input: truncated and contradictory headers, names
 // that are not regular files, files too large for 32-bit lengths, files
 // that change or fail while they are read, output that cannot be written,

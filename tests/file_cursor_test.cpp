@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // FileCursor over a stream whose every block read and seek is recorded, so
 // the tests see how many reads a cursor makes, how large, and when.
 #include <gtest/gtest.h>

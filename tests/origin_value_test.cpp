@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The number behind -H: a five-character field of sign and hex digits.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Builds and runs every test: the native suite first, then each further
 # stage in tests/stages/ (each one says so and passes when this machine
 # lacks the tools it needs; .ci/run installs them all).

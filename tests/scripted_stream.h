@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A read-only stdio stream over bytes held in memory, whose reads fail from
 // a chosen position on: the one way to put a stream in its error state on
 // purpose. Seeking works, so a test can also reposition it after a failure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // tresk as a whole: fixture files in a scratch folder, the built program
 // run on them, its exact standard output and exit status compared.
 #include <gtest/gtest.h>

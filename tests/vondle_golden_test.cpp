@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // vondle as a whole: each case writes its files into a scratch folder, runs
 // the built program there and compares every byte of standard output and
 // the exit status.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A read that fails during the relocation listing: what was already due is
 // printed, the current listing line is ended, then the read-error message,
 // and the run ends with status 1. Only a stream built to fail reaches this,

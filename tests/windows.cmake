@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # The tests of a Windows build tree. They run on this machine through
 # CMAKE_CROSSCOMPILING_EMULATOR (wine, set by cmake/mingw-w64.cmake); the
 # golden tests of the Windows programs run from a native tree instead (see

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The Windows host layer and name rule, run as a Windows program (under
 // wine on a build machine). Self-contained: no test framework is built for
 // the target. Started with the single argument "*", which must arrive as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The comparison of two cursors in lockstep and its difference report.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Sequential reader of one compared file: serves the bytes from `headerSize`
 // on, `limit` of them, out of one block buffer refilled a block at a time.
 #pragma once

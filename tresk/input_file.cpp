@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "input_file.h"
 
 #include "exe_header.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What the start-up learns of each input before the comparison: whether it
 // is an MZ executable, how much header to skip, how many bytes take part.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // tresk: compares two files byte by byte, MZ executables by their load images.
 #include <cstdint>
 #include <cstdio>

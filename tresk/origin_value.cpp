@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "origin_value.h"
 
 static int hexDigitValue(unsigned char c)

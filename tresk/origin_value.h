@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The number behind -H: the display origin.
 #pragma once
 

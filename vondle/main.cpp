@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // vondle: the header report of one MZ executable.
 #include <cstdio>
 #include <string>

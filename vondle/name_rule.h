@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // From the name the user typed to the .EXE file that is opened.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Writes the seed corpora in corpus/<target>/: small hand-made inputs that
 # start each fuzz target at the cases worth reaching. Run it again after a
 # change here; its output is kept with the sources.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Fuzz input handed to the code under test as a real open file.
 #pragma once
 

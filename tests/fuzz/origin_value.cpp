@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Any text as the -H value, checked against a model of its rules: white
 // space (09h to 0Dh and 20h) skipped, then a field of at most five
 // characters, an optional sign among them, of hexadecimal digits and no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Any bytes as two files and a display origin, through tresk's start-up
 // (the MZ test and the header skip), both cursors and the comparison
 // report; the report must be exactly what a plain model of the difference

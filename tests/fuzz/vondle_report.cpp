@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Any bytes as the file vondle reports on: the header reader, the signature
 // test and the whole report, without the listing and with it. The listing
 // is checked against the entries read straight from the bytes.

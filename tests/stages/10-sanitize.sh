@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: BSD-2-Clause
 # The whole test suite again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer: the unit tests run sanitized code and the
 # golden tests run the sanitized programs. Any report fails the stage.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Coverage-guided fuzzing of the input paths, with AddressSanitizer and
 # UndefinedBehaviorSanitizer: each libFuzzer target of tests/fuzz runs for a
 # bounded time (DRAVELIN_FUZZ_SECONDS, 60 by default) on a copy of its seed

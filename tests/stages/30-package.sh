@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Installation and packages: a default (Release) build installed with
 # `cmake --install` under DESTDIR and a prefix, the Debian package and the
 # tarball made by the `package` target, the packaged programs run beside the

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: BSD-2-Clause
 # The Windows programs: tresk.exe and vondle.exe cross-built with mingw-w64
 # in build-win, whose own host test CTest runs under wine (the toolchain's
 # CMAKE_CROSSCOMPILING_EMULATOR); then the golden tests of both programs,

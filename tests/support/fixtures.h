@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What several test files build their cases from: fixture entries in a
 // scratch folder, whole-program cases, and the programs' fixed texts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Runs a built program on fixture files and hands back its exact output.
 #pragma once
 
