@@ -154,6 +154,25 @@ std::vector<GoldenCase> treskHostileArguments()
     };
 }
 
+// Started as `tresk A B <&-`, the program gets descriptor 0 for the first
+// file it opens: it must read, seek and measure that file there, with the
+// filter allowing exactly those calls on it.
+GoldenCase withStdinClosed(GoldenCase c)
+{
+    c.stdinClosed = true;
+    return c;
+}
+
+std::vector<GoldenCase> treskWithoutStandardInput()
+{
+    // An executable first, so that its header is skipped by a seek on 0.
+    std::string exe = headerBytes({0x5A4D, 0, 1, 0, 2}) + std::string(4, '\0') + "ab";
+    return {
+        withStdinClosed(compared("first_file_on_descriptor_0", exe, "ac",
+                                 kTreskHeading + "  101h    62h    63h\n")),
+    };
+}
+
 TEST_P(TreskFaults, Output)
 {
     runCase(treskProgram());
@@ -162,6 +181,8 @@ TEST_P(TreskFaults, Output)
 INSTANTIATE_TEST_SUITE_P(tresk_short_files, TreskFaults, ::testing::ValuesIn(treskShortFiles()), caseName);
 INSTANTIATE_TEST_SUITE_P(tresk_odd_files, TreskFaults, ::testing::ValuesIn(treskOddFiles()), caseName);
 INSTANTIATE_TEST_SUITE_P(tresk_hostile_arguments, TreskFaults, ::testing::ValuesIn(treskHostileArguments()),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(tresk_stdin_closed, TreskFaults, ::testing::ValuesIn(treskWithoutStandardInput()),
                          caseName);
 
 // ---- vondle ----
@@ -256,6 +277,18 @@ std::vector<GoldenCase> vondleCases()
          0},
         vondleEnded("missing_name_with_high_bytes", {}, "\xFF?* \x80", " - not found\n"),
         vondleEnded("star_is_not_expanded", {{"A.EXE", header(0, 2)}}, "*", " - not found\n"),
+        // The listing seeks to the table on descriptor 0; the file found
+        // without case is opened after the folder was read there.
+        withStdinClosed({"stdin_closed_listing",
+                         {{"HDR.EXE", header(1, 2) + oneEntry}},
+                         {"hdr"},
+                         vondleReport("HDR.EXE", "20h - 32d", "0020h", "1", oneEntryListing),
+                         0}),
+        withStdinClosed({"stdin_closed_found_without_case",
+                         {{"hdr.exe", header(1, 2) + oneEntry}},
+                         {"hdr"},
+                         vondleReport("HDR.EXE", "20h - 32d", "0020h", "1", oneEntryListing),
+                         0}),
     };
 }
 

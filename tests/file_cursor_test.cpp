@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,21 @@ extern "C" std::size_t fread(void* into, std::size_t size, std::size_t count, st
     if (stream == watchedStream && watchedReads)
         watchedReads->push_back({size * count, size * delivered});
     return delivered;
+}
+
+// The cursor obtains its block buffer with new (std::nothrow); while this
+// is set, that allocation fails as it does when memory is exhausted.
+static bool refuseArrays = false;
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (refuseArrays)
+        return nullptr;
+    try {
+        return ::operator new[](size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 namespace {
@@ -193,6 +209,25 @@ TEST(FileCursor, HighBytesAreNonNegativeAndNotTheEnd)
     EXPECT_TRUE(cursor.atEnd);
 }
 
+// Takes the bytes as the comparison does: all that the buffer holds, in
+// bulk, then one through nextByte, which refills at a window's edge.
+std::string takeInBulk(FileCursor& cursor, std::uint32_t maxRounds)
+{
+    std::string taken;
+    for (std::uint32_t round = 0; round < maxRounds; ++round) {
+        if (std::uint32_t count = cursor.bufferedCount()) {
+            taken.append(reinterpret_cast<const char*>(cursor.bufferedBytes()), count);
+            cursor.skip(count);
+        }
+        int value = cursor.nextByte();
+        if (cursor.atEnd)
+            return taken;
+        taken.push_back(static_cast<char>(value));
+    }
+    ADD_FAILURE() << "no end after " << maxRounds << " rounds";
+    return taken;
+}
+
 struct ChangedFileCase {
     const char* label;
     std::uint32_t fileSize;   // what the stream holds now
@@ -214,6 +249,11 @@ const ChangedFileCase kChangedFileCases[] = {
     {"grew within the block", 300, 0, 100, 100},
     {"grew past a block edge", 40000, 0, 16384, 16384},
     {"header 512, grew", 512 + 2000, 512, 1000, 1000},
+    // The length ends inside a later window, which the refill could fill
+    // from the grown file.
+    {"grew, length ends inside the third block", 60000, 0, 2 * 16383 + 100, 2 * 16383 + 100},
+    {"header 512, grew, length ends inside the second block", 512 + 40000, 512, 16383 + 7,
+     16383 + 7},
 };
 
 TEST(FileCursor, ServesOnlyBytesThatWereReadAndNoneBeyondLimit)
@@ -234,6 +274,20 @@ TEST(FileCursor, ServesOnlyBytesThatWereReadAndNoneBeyondLimit)
             EXPECT_TRUE(cursor.atEnd);
         }
         EXPECT_EQ(fake.reads.size(), readsAfterEnd) << "an ended cursor reads no more";
+    }
+}
+
+// The comparison reads the window in bulk, past nextByte's own test of
+// the limit: the window itself must end where the cursor does.
+TEST(FileCursor, WindowsTakenInBulkHoldNoByteBeyondLimit)
+{
+    for (const ChangedFileCase& c : kChangedFileCases) {
+        SCOPED_TRACE(c.label);
+        WatchedStream fake(patternBytes(c.fileSize));
+        FileCursor cursor(fake.stream(), c.headerSize, c.limit, "file");
+        std::string expected =
+            c.headerSize < c.fileSize ? fake.file().bytes.substr(c.headerSize, c.served) : "";
+        EXPECT_EQ(takeInBulk(cursor, c.limit + 2), expected);
     }
 }
 
@@ -278,6 +332,23 @@ TEST(FileCursor, ReadErrorIsReportedAndEndsWithStatus1)
             testing::ExitedWithCode(1), "^$");
         EXPECT_EQ(fileText(outPath), "\n\nRead error: DISK A.BIN\n");
     }
+}
+
+TEST(FileCursor, BufferThatCannotBeHadEndsTheRunWithOutOfMemory)
+{
+    ScratchDir scratch;
+    std::string outPath = scratch.file("stdout");
+    EXPECT_EXIT(
+        {
+            if (!std::freopen(outPath.c_str(), "w", stdout))
+                std::_Exit(2);
+            WatchedStream fake(patternBytes(100));
+            refuseArrays = true;
+            FileCursor cursor(fake.stream(), 0, 100, "file");
+            std::_Exit(0);  // the cursor went on without its buffer
+        },
+        testing::ExitedWithCode(1), "^$");
+    EXPECT_EQ(fileText(outPath), "\n\nOut of memory\n");
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ const OriginCase kOriginCases[] = {
     {"123456", 0x12345},       // five digits read, the sixth ignored
     {"000100", 0x10},          // leading zeros count toward the five
     {"fffff", 0xFFFFF},
+    {"9", 0x9},                // the last decimal digit
+    {"a", 0xA},                // the two ends of the lower-case letters
+    {"f", 0xF},
     {"+1234", 0x1234},         // the sign takes one of the five places
     {"+12345", 0x1234},
     {"-100", 0xFFFFFF00},      // negated in 32 bits
@@ -46,6 +49,8 @@ const OriginCase kOriginCases[] = {
     {"  1F", 0x1F},
     {"\t\n\v\f\r 12345", 0x12345},  // white space does not count toward the five
     {" -100", 0xFFFFFF00},
+    {"\b1", std::nullopt},     // the bytes just below tab and just above
+    {"\x0E" "1", std::nullopt},  // carriage return are no white space
     {"\xA0" "100", std::nullopt},  // only ASCII white space is skipped
     {"\xB9", std::nullopt},
 };

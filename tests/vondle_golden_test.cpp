@@ -363,6 +363,17 @@ std::vector<GoldenCase> nameCases()
                      smallReport("PROG.EXE"),
                      0});
     // "PROG.exe" comes first in byte order ('R' 0x52 before 'r' 0x72).
+    // The stored names hold a and z, the two ends of the letters folded.
+    cases.push_back({"finds_lower_case_a_and_z",
+                     {{"zap.exe", smallExe(1)}},
+                     {"ZAP"},
+                     smallReport("ZAP.EXE"),
+                     0});
+    cases.push_back({"finds_mixed_case_a_and_z",
+                     {{"Azaz.exe", smallExe(1)}},
+                     {"aZAz.com"},
+                     smallReport("AZAZ.EXE"),
+                     0});
     cases.push_back(posixOnly({"several_matches_take_the_first_in_byte_order",
                                {{"prog.exe", smallExe(1)},
                                 {"Prog.Exe", smallExe(2)},
@@ -392,6 +403,18 @@ std::vector<GoldenCase> nameCases()
                      {{"PROG.EXE", smallExe(1)}, {".EXE", smallExe(9)}},
                      {"./prog"},
                      smallReport("./PROG.EXE"),
+                     0});
+    // A last component that begins with a dot is cut at that dot, as any
+    // other extension is: nothing is left of it but .EXE.
+    cases.push_back({"leading_dot_names_dot_EXE",
+                     {{".EXE", smallExe(1)}, {".PROG.EXE", smallExe(9)}},
+                     {".prog"},
+                     smallReport(".EXE"),
+                     0});
+    cases.push_back({"leading_dot_behind_a_directory",
+                     {{"dir/.EXE", smallExe(1)}, {"dir/.PROG.EXE", smallExe(9)}},
+                     {"dir/.prog"},
+                     smallReport("dir/.EXE"),
                      0});
     cases.push_back({"dot_dot_slash",
                      {{"bin/PROG.EXE", smallExe(1)}, {"work/placeholder", ""}},

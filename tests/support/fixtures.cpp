@@ -55,6 +55,7 @@ void expectGoldenRun(const std::string& program, const GoldenCase& c, const Scra
 {
     RunOptions options;
     options.workDir = c.workDir.empty() ? scratch.path() : scratch.file(c.workDir);
+    options.stdinClosed = c.stdinClosed;
     ProgramRun run = runProgram(program, c.args, options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.out, c.out);

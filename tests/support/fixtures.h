@@ -37,6 +37,7 @@ struct GoldenCase {
     int status;
     std::string workDir = "";  // inside the scratch folder
     bool posixOnly = false;    // names as a POSIX host reads them
+    bool stdinClosed = false;  // started without standard input
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* os);

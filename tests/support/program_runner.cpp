@@ -75,6 +75,12 @@ StartedProgram startProgram(const std::string& program, const std::vector<std::s
         words.insert(words.begin(), kWindowsEmulator);
         setenv("WINEDEBUG", "-all", 0);
     }
+#ifdef DRAVELIN_TARGET_EMULATOR
+    // Another architecture's programs run under the build's qemu-user: this
+    // machine's kernel cannot start them itself (no binfmt_misc here).
+    const char* const targetEmulator[] = {DRAVELIN_TARGET_EMULATOR};
+    words.insert(words.begin(), std::begin(targetEmulator), std::end(targetEmulator));
+#endif
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -96,6 +102,8 @@ StartedProgram startProgram(const std::string& program, const std::vector<std::s
         }
         dup2(out, 1);
         dup2(errPipe[1], 2);
+        if (options.stdinClosed)
+            close(0);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -168,6 +176,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     StartOptions start;
     start.workDir = options.workDir;
     start.stdoutPath = options.stdoutPath;
+    start.stdinClosed = options.stdinClosed;
     StartedProgram started = startProgram(program, args, start);
     ProgramRun run = finishProgram(started, options.timeoutSeconds);
     if (runningWindowsBuild()) {

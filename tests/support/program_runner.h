@@ -20,6 +20,7 @@ struct RunOptions {
     std::string workDir = ".";
     std::string stdoutPath;  // when set, standard output is opened on this path
     int timeoutSeconds = 20;
+    bool stdinClosed = false;  // as `program <&-`: its first open gets descriptor 0
 };
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
@@ -45,6 +46,7 @@ struct StartOptions {
     std::string stdoutPath;
     int stdoutFd = -1;
     bool ignoreSigpipe = false;  // else SIGPIPE has its default action
+    bool stdinClosed = false;
 };
 
 struct StartedProgram {
