@@ -1,10 +1,14 @@
 #!/bin/bash
 # SPDX-License-Identifier: BSD-2-Clause
-# The Windows programs: tresk.exe and vondle.exe cross-built with mingw-w64
-# in build-win, whose own host test CTest runs under wine (the toolchain's
-# CMAKE_CROSSCOMPILING_EMULATOR); then the golden tests of both programs,
-# built natively in build-winhost and pointed at build-win, run the .exe
-# files under wine and expect every line to end in CR LF.
+# The Windows programs, cross-built with mingw-w64: 64-bit in build-win,
+# 32-bit in build-win32. Each tree's own host test runs under wine through
+# CTest (the toolchain's CMAKE_CROSSCOMPILING_EMULATOR); then the golden
+# tests of both programs, built natively in build-winhost and pointed at
+# one tree and then the other (DRAVELIN_WINDOWS_DIR), run its .exe files
+# under wine and expect every line to end in CR LF. Last, the Windows
+# archive made by cmake/windows-zip.sh: its exact list of files, its texts,
+# its programs run beside the tested ones, and the same bytes from a second
+# run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -15,32 +19,163 @@ for tool in x86_64-w64-mingw32-g++ wine wineboot wineserver; do
         exit 0
     fi
 done
-
-toolchain=()
-if [ ! -f build-win/CMakeCache.txt ]; then
-    toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
+build32=yes
+if ! command -v i686-w64-mingw32-g++ >/dev/null; then
+    echo "windows: the 32-bit build is skipped, i686-w64-mingw32-g++ is missing (Debian: g++-mingw-w64-i686)"
+    build32=no
 fi
-cmake -S . -B build-win "${toolchain[@]}"
-cmake --build build-win -j"$jobs"
 
-# A wine configuration of our own, beside the programs it runs; creating it
-# is the slow part of a first run. One wine server stays up for all the
-# runs of the tests (status 2: one is up already) and ends with the stage.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "windows: FAILED: $*" >&2
+    exit 1
+}
+
+windows_tree() {  # $1 tree, $2 its toolchain file when the tree is new
+    local toolchain=()
+    if [ ! -f "$1/CMakeCache.txt" ]; then
+        toolchain=(-DCMAKE_TOOLCHAIN_FILE="cmake/$2")
+    fi
+    cmake -S . -B "$1" "${toolchain[@]}" -DDRAVELIN_TESTS=ON >/dev/null
+    cmake --build "$1" -j"$jobs"
+}
+windows_tree build-win mingw-w64.cmake
+if [ $build32 = yes ]; then
+    windows_tree build-win32 mingw-w64-i686.cmake
+fi
+
+# One wine configuration for both builds, beside the 64-bit programs: a
+# 64-bit one made while wine32 is installed runs 32-bit programs too, and
+# starting wine once (the slow part) serves both. One wine server stays up
+# for all the runs of the tests (status 2: one is up already) and ends with
+# the stage.
 export WINEDEBUG=-all
 export WINEPREFIX="$PWD/build-win/wineprefix"
-mkdir -p "$WINEPREFIX"
-wineserver -p 2>/dev/null || [ $? -eq 2 ]
-trap 'wineserver -k 2>/dev/null || true' EXIT
-# Also starts wine's service processes here and not inside a test, whose
-# output pipes they would inherit and hold open.
-wineboot -i >/dev/null 2>&1
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+start_wine() {
+    mkdir -p "$WINEPREFIX"
+    wineserver -p 2>/dev/null || [ $? -eq 2 ]
+    # Also starts wine's service processes here and not inside a test, whose
+    # output pipes they would inherit and hold open.
+    wineboot -i >/dev/null 2>&1 || true
+}
+# Whether wine's own command prompt of that word size starts and answers.
+starts() {  # $1 system32 (64-bit) or syswow64 (32-bit)
+    wine "C:\\windows\\$1\\cmd.exe" /c echo ok >"$work/probe" 2>/dev/null || true
+    [ "$(tr -d '\r' <"$work/probe")" = ok ]
+}
+start_wine
+if ! starts system32; then
+    # A configuration made before wine32 was installed has no 32-bit system
+    # files, and with wine32 there no program starts in it at all ("could
+    # not load kernel32.dll"). A new one has both.
+    echo "windows: $WINEPREFIX cannot start programs; making it anew"
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    start_wine
+    starts system32 || fail "wine starts no program in a new $WINEPREFIX"
+fi
+run32=$build32
+if [ $build32 = yes ] && ! starts syswow64; then
+    # 64-bit programs start, so the configuration is sound: wine itself has
+    # no 32-bit half, and a new configuration would not help.
+    echo "windows: the 32-bit programs are not run, wine cannot start them (Debian: wine32:i386)"
+    run32=no
+fi
 
-ctest --test-dir build-win --output-on-failure -j"$jobs"
+ctest --test-dir build-win --output-on-failure --no-tests=error -j"$jobs"
+if [ $run32 = yes ]; then
+    ctest --test-dir build-win32 --output-on-failure --no-tests=error -j"$jobs"
+fi
 
-cmake -S . -B build-winhost -DDRAVELIN_WINDOWS_DIR="$PWD/build-win"
+# The golden tests from one native tree, configured for each Windows tree
+# in turn: only the harness and the links are built again for the second.
 golden=()
 for source in tests/*golden*_test.cpp; do
     golden+=("$(basename "$source" .cpp)")
 done
-cmake --build build-winhost -j"$jobs" --target "${golden[@]}"
-ctest --test-dir build-winhost --output-on-failure -j"$jobs" -L golden
+golden_suite() {  # $1 Windows tree
+    echo "windows: golden tests of $1"
+    cmake -S . -B build-winhost -DDRAVELIN_WINDOWS_DIR="$PWD/$1" >/dev/null
+    cmake --build build-winhost -j"$jobs" --target "${golden[@]}"
+    ctest --test-dir build-winhost --output-on-failure --no-tests=error -j"$jobs" -L golden
+}
+golden_suite build-win
+if [ $run32 = yes ]; then
+    golden_suite build-win32
+fi
+
+# The archive needs both builds, zip and a renderer of the manual pages.
+for tool in zip unzip; do
+    if ! command -v $tool >/dev/null; then
+        echo "windows: the archive is not checked, $tool is missing (Debian: zip unzip)"
+        exit 0
+    fi
+done
+if ! command -v mandoc >/dev/null && ! command -v groff >/dev/null; then
+    echo "windows: the archive is not checked, no mandoc or groff (Debian: mandoc)"
+    exit 0
+fi
+if [ $build32 = no ]; then
+    echo "windows: the archive is not checked, it needs the 32-bit build"
+    exit 0
+fi
+
+zip_path=$(bash cmake/windows-zip.sh build-wzip)
+# Permissions and time zone come from the script, not from whoever runs it.
+again=$(umask 077 && TZ=Pacific/Kiritimati bash cmake/windows-zip.sh build-wzip-again)
+cmp "$zip_path" "$again" || fail "two runs of cmake/windows-zip.sh gave different archives"
+
+expected='LICENSE.txt
+README.txt
+tresk.txt
+vondle.txt
+x86-64/tresk.exe
+x86-64/vondle.exe
+x86/tresk.exe
+x86/vondle.exe'
+listed=$(unzip -Z1 "$zip_path")
+[ "$listed" = "$expected" ] || fail "$zip_path holds, in this order:
+$listed"
+
+unzip -q "$zip_path" -d "$work/zip"
+for text in LICENSE.txt README.txt tresk.txt vondle.txt; do
+    [ -s "$work/zip/$text" ] || fail "$text is empty"
+    if LC_ALL=C grep -q -v $'\r$' "$work/zip/$text"; then
+        fail "$text has a line that does not end in CR LF"
+    fi
+    if LC_ALL=C grep -q $'\b' "$work/zip/$text"; then
+        fail "$text keeps the overstrikes of bold or underline"
+    fi
+done
+grep -q '^NAME' "$work/zip/tresk.txt" || fail "tresk.txt is not the rendered manual page"
+
+pe_field() {  # $1 file, $2 offset from the PE signature, $3 width in bytes
+    local pe
+    pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+    od -An -tu"$3" -j$((pe + $2)) -N"$3" "$1" | tr -d ' '
+}
+# The programs of one folder: their machine (8664h x86-64, 14Ch x86), no
+# symbols left, and the reports of the tested builds, byte for byte.
+check_programs() {  # $1 folder, $2 its build tree, $3 machine, $4 run them
+    local folder=$1 tree=$PWD/$2 program run exe
+    for program in tresk vondle; do
+        exe=$work/zip/$folder/$program.exe
+        [ "$(pe_field "$exe" 4 2)" = "$3" ] || fail "$folder/$program.exe is not an $folder program"
+        [ "$(pe_field "$exe" 16 4)" = 0 ] || fail "$folder/$program.exe is not stripped"
+    done
+    [ "$4" = yes ] || return 0
+    for run in "tresk PROG.EXE PROG2.EXE" "vondle prog"; do
+        set -- $run
+        (cd samples && wine "$work/zip/$folder/$1.exe" "${@:2}" >"$work/packed.out" &&
+            wine "$tree/$1.exe" "${@:2}" >"$work/built.out") ||
+            fail "$folder: $run did not run under wine"
+        [ -s "$work/packed.out" ] || fail "$folder/$1.exe printed nothing: $run"
+        cmp "$work/packed.out" "$work/built.out" ||
+            fail "$folder/$1.exe from the archive prints other bytes than the build's: $run"
+    done
+}
+check_programs x86-64 build-win 34404 yes
+check_programs x86 build-win32 332 $run32
+echo "windows: $zip_path checked ($(wc -c <"$zip_path") bytes)"
