@@ -1,13 +1,19 @@
 #!/bin/bash
 # SPDX-License-Identifier: BSD-2-Clause
-# Installation and packages: a default (Release) build installed with
-# `cmake --install` under DESTDIR and a prefix, the Debian package and the
-# tarball made by the `package` target, the packaged programs run beside the
-# freshly built ones, and the manual pages rendered without a warning.
+# Installation and packages: a default (Release, hardened) build installed
+# with `cmake --install` under DESTDIR and a prefix, the Debian package and
+# the tarball made by the `package` target, the packaged programs run beside
+# the freshly built ones, lintian and hardening-check on the package, the
+# manual pages rendered without a warning, the licence and changelog; then
+# the release command run in two copies of the tree in different folders,
+# which must give the same bytes, and its source tarball built and tested
+# on its own.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build-pkg
 jobs=$(nproc 2>/dev/null || echo 2)
+# Debian's modes for what CPack writes (it follows the umask).
+umask 022
 
 if ! command -v dpkg-deb >/dev/null; then
     echo "package: skipped, no dpkg-deb on this machine"
@@ -31,6 +37,16 @@ commands=$(grep '"command"' "$build/compile_commands.json") || fail "no compile 
 if grep -v -e '-DNDEBUG' <<<"$commands" || grep -v -E -e ' -O[23s] ' <<<"$commands"; then
     fail "a source is compiled without -DNDEBUG or optimisation (above)"
 fi
+# The hardening and path-free flags of a release build (hardening-check,
+# below, looks at the programs themselves where it is installed).
+hardening=(-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection
+    -Wformat -Werror=format-security -fPIE -ffile-prefix-map="$(pwd -P)"=.)
+case $(uname -m) in x86_64 | i?86) hardening+=(-fcf-protection) ;; esac
+for flag in "${hardening[@]}"; do
+    if grep -v -F -e " $flag " <<<"$commands"; then
+        fail "a source is compiled without $flag (above)"
+    fi
+done
 cmake --build "$build" -j"$jobs" >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in the cache"
@@ -38,7 +54,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 if command -v gzip >/dev/null; then man_suffix=.gz; else man_suffix=; fi
 expected_files() {  # the installed files under the prefix $1
     printf '%s\n' "$1/bin/tresk" "$1/bin/vondle" \
-        "$1/share/man/man1/tresk.1$man_suffix" "$1/share/man/man1/vondle.1$man_suffix" | sort
+        "$1/share/man/man1/tresk.1$man_suffix" "$1/share/man/man1/vondle.1$man_suffix" \
+        "$1/share/doc/dravelin/copyright" "$1/share/doc/dravelin/changelog$man_suffix" | sort
 }
 
 # Runs of both programs on the samples, as text: stdout, stderr, status.
@@ -104,11 +121,18 @@ for library in libc6 libstdc++6; do
         END { exit !found }' <<<"$depends" || fail "Depends '$depends' lacks $library"
 done
 
-# The package's files, their modes and owners: programs 0755, pages 0644.
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort >"$work/deb-list.txt"
+# The package's files, their modes and owners: programs 0755, pages and
+# documents 0644, directories 0755.
+dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort >"$work/deb-list.txt"
 {
     for program in tresk vondle; do echo "-rwxr-xr-x root/root ./usr/bin/$program"; done
     for page in tresk vondle; do echo "-rw-r--r-- root/root ./usr/share/man/man1/$page.1$man_suffix"; done
+    for document in copyright "changelog$man_suffix"; do
+        echo "-rw-r--r-- root/root ./usr/share/doc/dravelin/$document"
+    done
+    for folder in usr usr/bin usr/share usr/share/doc usr/share/doc/dravelin usr/share/man usr/share/man/man1; do
+        echo "drwxr-xr-x root/root ./$folder/"
+    done
 } | sort >"$work/deb-expected.txt"
 if ! cmp -s "$work/deb-expected.txt" "$work/deb-list.txt"; then
     diff "$work/deb-expected.txt" "$work/deb-list.txt" >&2 || true
@@ -119,6 +143,22 @@ if ! expected_files "dravelin-$version-Linux" | cmp -s - "$work/tar-list.txt"; t
     expected_files "dravelin-$version-Linux" | diff - "$work/tar-list.txt" >&2 || true
     fail "the .tar.gz holds other files than expected"
 fi
+
+# Both archives list their members in name order and owned by root. The
+# order must not be the file system's: that differs between machines, so
+# the comparison of two builds on this one (below) would not show it.
+for archive in deb tarball; do
+    if [ "$archive" = deb ]; then
+        dpkg-deb --fsys-tarfile "$deb" >"$work/members.tar"
+    else
+        gzip -dc "$tarball" >"$work/members.tar"
+    fi
+    tar -tf "$work/members.tar" | LC_ALL=C sort -c ||
+        fail "the members of the $archive are not in name order"
+    if tar -tvf "$work/members.tar" --numeric-owner | awk '$2 != "0/0"' | grep .; then
+        fail "members of the $archive (above) are not owned by root"
+    fi
+done
 
 # What dpkg -i would unpack: the same programs, stripped.
 dpkg-deb -x "$deb" "$work/deb"
@@ -131,6 +171,33 @@ if command -v file >/dev/null; then
         file "$work/deb/usr/bin/$program" | grep -q ', stripped' ||
             fail "the packaged $program is not stripped"
     done
+fi
+
+# Debian's own checks. lintian: no error and no warning (the pedantic and
+# informational tags are shown, for whoever packages next).
+checked="lintian, hardening-check"
+if command -v lintian >/dev/null; then
+    lintian --pedantic -I --tag-display-limit 0 --fail-on error,warning "$deb" ||
+        fail "lintian finds errors or warnings in $deb (above)"
+else
+    checked=${checked/lintian/no lintian}
+fi
+# hardening-check: every check on both packaged programs. Control-flow
+# marks are asked only where this machine's C library lets the linker set
+# them: Debian 12's start files (Scrt1.o, crti.o) carry none, so no program
+# linked there has them, however it was compiled.
+if command -v hardening-check >/dev/null; then
+    options=()
+    compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+    echo 'int main() { return 0; }' >"$work/probe.cpp"
+    if ! "$compiler" -fcf-protection "$work/probe.cpp" -o "$work/probe" 2>/dev/null ||
+        ! readelf -n "$work/probe" 2>/dev/null | grep -q 'x86 feature: IBT'; then
+        options+=(--nocfprotection)
+    fi
+    hardening-check "${options[@]}" "$work/deb/usr/bin/tresk" "$work/deb/usr/bin/vondle" ||
+        fail "hardening-check ${options[*]} finds an unhardened program (above)"
+else
+    checked=${checked/hardening-check/no hardening-check}
 fi
 
 # The manual pages: clean under every formatter this machine has, found by
@@ -181,4 +248,77 @@ if command -v mandoc >/dev/null || command -v groff >/dev/null; then
     example_in_page vondle "$build/vondle" samples/prog
 fi
 
-echo "package: ok: $(basename "$deb"), $(basename "$tarball"), DESTDIR install, manual pages"
+# The licence and the changelog, as packaged: the copyright file carries
+# LICENSE's terms word for word, and the changelog's latest entry is this
+# version.
+docs=$work/deb/usr/share/doc/dravelin
+awk 'stand_alone && /^ / { line = substr($0, 2); print (line == "." ? "" : line) }
+     /^License: BSD-2-Clause$/ { if (++seen == 2) stand_alone = 1 }' "$docs/copyright" >"$work/terms.txt"
+sed -n '/^Redistribution/,$p' LICENSE | cmp -s - "$work/terms.txt" ||
+    fail "the licence text of cmake/debian/copyright is not that of LICENSE"
+grep -qx 'License: BSD-2-Clause' "$docs/copyright" && grep -q '^Copyright: .*The Dravelin authors$' "$docs/copyright" ||
+    fail "cmake/debian/copyright does not name BSD-2-Clause and The Dravelin authors"
+if [ -n "$man_suffix" ]; then
+    changelog=$(gzip -dc "$docs/changelog.gz")
+else
+    changelog=$(cat "$docs/changelog")
+fi
+[[ $(head -n 1 <<<"$changelog") == "dravelin ($version) "* ]] ||
+    fail "the latest entry of cmake/debian/changelog is not version $version"
+
+# The release command, twice, in two copies of this tree in different
+# folders (under different names), must give the same bytes. The copies
+# are clones of HEAD where this tree is a git checkout (the release takes
+# committed files), else copies of the tree less its build folders.
+if command -v git >/dev/null && [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+    copy_tree() {
+        git clone -q --no-checkout . "$1"
+        git -C "$1" checkout -q --detach "$(git rev-parse HEAD)"
+    }
+    copies="clones of HEAD"
+else
+    copy_tree() {
+        mkdir -p "$1"
+        tar -c --exclude='./build*' --exclude=./dist . | tar -x -C "$1"
+    }
+    copies="copies of the tree"
+fi
+copy_tree "$work/one/dravelin"
+copy_tree "$work/two/a/longer/path/to/another"
+for copy in one/dravelin two/a/longer/path/to/another; do
+    bash "$work/$copy/cmake/release.sh" "$work/$copy-dist" debian_packages source_tarball >/dev/null ||
+        fail "cmake/release.sh failed in $work/$copy"
+done
+release=("$(basename "$deb")" "$(basename "$tarball")" "dravelin-$version.tar.gz")
+for archive in "${release[@]}"; do
+    [ -f "$work/one/dravelin-dist/$archive" ] || fail "cmake/release.sh made no $archive"
+    cmp "$work/one/dravelin-dist/$archive" "$work/two/a/longer/path/to/another-dist/$archive" ||
+        fail "two releases of one source differ in $archive"
+done
+
+# The source tarball: the tree's files under dravelin-<version>/ and
+# nothing else, and it builds and passes the native suite on its own.
+source=$work/one/dravelin-dist/dravelin-$version.tar.gz
+tar -tzf "$source" | grep -v '/$' | sort >"$work/source-list.txt"
+if [ "$copies" = "clones of HEAD" ]; then
+    git -C "$work/one/dravelin" ls-files | sed "s|^|dravelin-$version/|" | sort >"$work/source-expected.txt"
+    if ! cmp -s "$work/source-expected.txt" "$work/source-list.txt"; then
+        diff "$work/source-expected.txt" "$work/source-list.txt" >&2 || true
+        fail "the source tarball holds other files than git tracks"
+    fi
+fi
+mkdir "$work/unpacked"
+tar -xzf "$source" -C "$work/unpacked"
+[ "$(ls -A "$work/unpacked")" = "dravelin-$version" ] || fail "the source tarball has other top folders"
+unpacked=$work/unpacked/dravelin-$version
+{
+    cmake -S "$unpacked" -B "$work/unpacked-build" &&
+        cmake --build "$work/unpacked-build" -j"$jobs" &&
+        ctest --test-dir "$work/unpacked-build" --output-on-failure -j"$jobs"
+} >"$work/unpacked.log" 2>&1 || {
+    tail -n 40 "$work/unpacked.log" >&2
+    fail "the source tarball does not build or pass its tests (files git does not track are left out)"
+}
+
+echo "package: ok: $(basename "$deb"), $(basename "$tarball"), DESTDIR install, manual pages, $checked," \
+    "reproducible release ($copies), source tarball built and tested"

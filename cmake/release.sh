@@ -1,0 +1,120 @@
+#!/bin/bash
+# SPDX-License-Identifier: BSD-2-Clause
+# Makes the release archives of this tree:
+#
+#   bash cmake/release.sh [OUTDIR [ARCHIVE...]]
+#
+# into OUTDIR (default dist/):
+#   dravelin_<version>_amd64.deb    the Debian package (debian_packages)
+#   dravelin-<version>-Linux.tar.gz the same programs, pages and licence
+#                                   for any Linux machine (debian_packages)
+#   dravelin-<version>.tar.gz       the source (source_tarball)
+#   the Windows zip                 made by cmake/windows-zip.sh, where
+#                                   that script exists (windows_zip)
+# Naming routines as ARCHIVE makes only those. Each archive is one routine
+# below and the list `archives` runs them; another package is one routine
+# more and its name in that list.
+#
+# Two runs on one commit give the same bytes, wherever the tree lies: the
+# programs are built without paths of this machine, and every archive
+# stamps its members with one time, SOURCE_DATE_EPOCH (by default the last
+# commit's time, see cmake/source_date_epoch.cmake), in name order.
+set -euo pipefail
+
+tree=$(cd "$(dirname "$0")/.." && pwd)
+archives=(debian_packages source_tarball windows_zip)
+
+out=${1:-$tree/dist}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+chosen=("${archives[@]}")
+if [ $# -gt 1 ]; then
+    chosen=("${@:2}")
+fi
+
+# The modes of the files CPack writes (the .deb's own members) and of the
+# directories it stages follow the umask; Debian's are 0644 and 0755.
+umask 022
+export LC_ALL=C
+SOURCE_DATE_EPOCH=$(cmake -P "$tree/cmake/source_date_epoch.cmake")
+export SOURCE_DATE_EPOCH
+version=$(sed -n 's/^project(dravelin VERSION \([0-9.]*\).*/\1/p' "$tree/CMakeLists.txt")
+[ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
+jobs=$(nproc 2>/dev/null || echo 2)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+made() {  # $@ the archives a routine put into OUTDIR
+    local archive
+    for archive in "$@"; do
+        echo "release: $out/$archive"
+    done
+}
+
+# A fresh Release build of this tree, tests left out, in a folder of its
+# own: no cache or object of an earlier build can reach a package.
+# $1 the build folder, $2... further configure options.
+release_build() {
+    local build=$1
+    shift
+    cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_TESTS=OFF "$@" >"$build.log" 2>&1 &&
+        cmake --build "$build" -j"$jobs" >>"$build.log" 2>&1 ||
+        { cat "$build.log" >&2; echo "release: the build in $build failed" >&2; exit 1; }
+}
+
+# The Debian package and the binary tarball of the build machine, made
+# together by CPack from one build.
+debian_packages() {
+    local build=$work/build-linux
+    release_build "$build"
+    (cd "$build" && cpack -G "DEB;TGZ") >"$build/cpack.log" 2>&1 ||
+        { cat "$build/cpack.log" >&2; echo "release: cpack failed" >&2; exit 1; }
+    local deb tarball=dravelin-$version-Linux.tar.gz
+    deb=$(cd "$build" && echo dravelin_"$version"_*.deb)
+    cp "$build/$deb" "$build/$tarball" "$out/"
+    made "$deb" "$tarball"
+}
+
+# The files of the source: those git tracks, as they are in the tree. In a
+# tree outside git (an unpacked source tarball) every file, less build
+# folders (build*, as .gitignore has them) and OUTDIR.
+source_files() {
+    if git -C "$tree" rev-parse --show-toplevel 2>/dev/null | grep -qxF "$(cd "$tree" && pwd -P)"; then
+        git -C "$tree" ls-files -z
+    else
+        (cd "$tree" && find . -path ./.git -prune -o -path './build*' -prune -o -path ./dist -prune \
+            -o -path "./${out#"$tree"/}" -prune -o \( -type f -o -type l \) -printf '%P\0')
+    fi
+}
+
+# The source tarball: one top folder dravelin-<version>/, members in name
+# order, owned by root, 0644 or 0755, all stamped SOURCE_DATE_EPOCH, and a
+# gzip header without name or time.
+source_tarball() {
+    local name=dravelin-$version
+    mkdir "$work/source" "$work/source/$name"
+    source_files | (cd "$tree" && xargs -0 -r cp -P --parents -t "$work/source/$name")
+    tar -C "$work/source" --create --format=gnu --sort=name \
+        --owner=0 --group=0 --numeric-owner --mode=u+w,go-w,a+rX \
+        --mtime="@$SOURCE_DATE_EPOCH" "$name" | gzip -9n >"$out/$name.tar.gz"
+    made "$name.tar.gz"
+}
+
+windows_zip() {
+    if [ -f "$tree/cmake/windows-zip.sh" ]; then
+        bash "$tree/cmake/windows-zip.sh" "$out"
+    else
+        echo "release: no Windows zip, this tree has no cmake/windows-zip.sh"
+    fi
+}
+
+for archive in "${chosen[@]}"; do
+    if ! printf '%s\n' "${archives[@]}" | grep -qxF -- "$archive"; then
+        echo "release: no archive '$archive' (archives: ${archives[*]})" >&2
+        exit 2
+    fi
+done
+for archive in "${chosen[@]}"; do
+    "$archive"
+done
