@@ -6,15 +6,25 @@
 // the process with SIGSYS.
 //
 //     confinement_probe ACTION FILE
+//     confinement_probe load-filter
+//
+// The second form tells whether this system runs seccomp filters at all
+// (an emulator such as qemu-user does not): it loads a filter that allows
+// everything and prints "filter loaded" or why it could not.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "confine.h"
@@ -55,13 +65,59 @@ void* anyPage()
     return reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(page) + 4095) & ~std::uintptr_t{4095});
 }
 
+// The calls only some machines have; false for an action this one lacks.
+bool otherEntry(const std::string& action)
+{
+#if defined(__x86_64__)
+    if (action == "i386-entry") {
+        // getpid through the 32-bit entry, numbered as on i386.
+        long call = 20;
+        asm volatile("int $0x80" : "+a"(call) : : "memory");
+        return true;
+    }
+    if (action == "x32-entry") {
+        syscall(0x40000000 | SYS_getpid);
+        return true;
+    }
+#elif defined(__i386__)
+    if (action == "x86-64-entry") {
+        // A far return into the 64-bit code segment (0x33), which an i386
+        // program reaches on an x86-64 kernel; there getpid and exit_group
+        // through the 64-bit entry (bytes, as this assembler writes 32-bit
+        // code only). Let through, they end the process with status 0.
+        asm volatile("call 0f\n"
+                     "0: popl %%eax\n"
+                     "addl $(1f - 0b), %%eax\n"
+                     "pushl $0x33\n"
+                     "pushl %%eax\n"
+                     "lret\n"
+                     "1: .byte 0xb8, 0x27, 0, 0, 0, 0x0f, 0x05\n"        // mov $39, %%eax; syscall
+                     ".byte 0xb8, 0xe7, 0, 0, 0, 0x31, 0xff, 0x0f, 0x05\n"  // mov $231, %%eax; xor %%edi, %%edi; syscall
+                     : : : "eax", "memory");
+        return true;
+    }
+#endif
+#if defined(__i386__) || defined(__s390x__)
+    if (action == "map-by-record") {
+        // The old mmap, whose arguments are a record in memory that no
+        // filter can read: a harmless request, still never let through.
+        long record[6] = {0, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0};
+        syscall(SYS_mmap, record);
+        return true;
+    }
+#endif
+    (void)action;
+    return false;
+}
+
 // Each returns only if the call was let through.
 void forbiddenCall(const std::string& action, std::FILE* input, const char* inputName)
 {
     struct stat info;
+    struct statx status;
     char byte;
     if (action == "open-again")
-        std::fopen(inputName, "rb");
+        (void)!std::fopen(inputName, "rb");
     else if (action == "open-other")
         open("/", O_RDONLY | O_DIRECTORY);
     else if (action == "read-stdin")
@@ -86,14 +142,38 @@ void forbiddenCall(const std::string& action, std::FILE* input, const char* inpu
         mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, fileno(input), 0);
     else if (action == "make-executable")
         mprotect(anyPage(), 4096, PROT_READ | PROT_EXEC);
-    else
+    else if (action == "seek-stdin")
+        lseek(0, 0, SEEK_CUR);
+    else if (action == "stat-stdout")
+        fstat(1, &info);
+    else if (action == "statx-path")
+        statx(AT_FDCWD, "/", AT_EMPTY_PATH, STATX_BASIC_STATS, &status);
+    else if (action == "statx-other-flags")
+        statx(fileno(input), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status);
+    else if (!otherEntry(action))
         std::exit(2);
+}
+
+// Allows every call: whether the system applies filters, not this one.
+void loadFilter()
+{
+    sock_filter allowAll = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+    sock_fprog program{1, &allowAll};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        std::printf("no filter: %s\n", std::strerror(errno));
+    else
+        std::printf("filter loaded\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "load-filter") {
+        loadFilter();
+        return 0;
+    }
     if (argc != 3)
         return 2;
     startOutput("confinement_probe");

@@ -29,6 +29,31 @@ namespace {
 
 constexpr int kKilledBySigsys = 128 + SIGSYS;
 
+// Why this system cannot show confinement, or "" when it can: the probe
+// loads a filter that allows everything. qemu-user, which runs the tests of
+// other architectures here, refuses every filter, so the programs run
+// unconfined under it, as they do on any kernel that refuses one.
+const std::string& whyNoFilters()
+{
+    static const std::string why = [] {
+        ScratchDir scratch;
+        RunOptions options;
+        options.workDir = scratch.path();
+        ProgramRun run = runProgram(CONFINEMENT_PROBE, {"load-filter"}, options);
+        if (run.status == 0 && run.out == "filter loaded\n")
+            return std::string();
+        return "this system runs no seccomp filter (qemu-user emulates none): probe says \"" +
+               run.out.substr(0, run.out.find('\n')) + "\", status " + std::to_string(run.status);
+    }();
+    return why;
+}
+
+#define SKIP_WITHOUT_FILTERS()                  \
+    do {                                        \
+        if (!whyNoFilters().empty())            \
+            GTEST_SKIP() << whyNoFilters();     \
+    } while (false)
+
 // The value of `field` ("Seccomp", "Seccomp_filters") in a status file of
 // /proc, or "" when the kernel does not show it.
 std::string statusField(const std::string& statusPath, const std::string& field)
@@ -186,6 +211,7 @@ class ConfinedProgram : public ::testing::TestWithParam<ConfinedCase> {
 protected:
     void SetUp() override
     {
+        SKIP_WITHOUT_FILTERS();
         if (GetParam().vondle)
             scratch.write("MANY.EXE", vondleFile());
         else
@@ -271,6 +297,7 @@ std::string probeInput()
 
 TEST(ConfinementProbe, EverythingARunNeedsIsAllowed)
 {
+    SKIP_WITHOUT_FILTERS();
     ScratchDir scratch;
     scratch.write("INPUT.BIN", probeInput());
     ProgramRun run = runProbe("run", scratch);
@@ -279,15 +306,30 @@ TEST(ConfinementProbe, EverythingARunNeedsIsAllowed)
     EXPECT_EQ(run.err, "the error stream works\n");
 }
 
-// Calls that no run makes; the first of them ends the process.
+// Calls that no run makes; the first of them ends the process. The seek
+// and the lengths are allowed on the input only, whichever call this
+// machine's C library makes for them (lseek or _llseek; fstat, fstatat64,
+// newfstatat or statx), and with AT_EMPTY_PATH alone.
 const char* const kForbiddenActions[] = {
     "open-again",      "open-other", "read-stdin",     "write-input",          "close-input",
     "stat-path",       "exec",       "fork",           "stat-path-empty-flag", "socket",
-    "map-executable",  "map-input",  "make-executable",
+    "map-executable",  "map-input",  "make-executable", "seek-stdin",          "stat-stdout",
+    "statx-path",      "statx-other-flags",
+#if defined(__x86_64__)
+    // Another architecture's entry into the kernel, whose numbers the
+    // filter's rules do not describe.
+    "i386-entry",      "x32-entry",
+#elif defined(__i386__)
+    "x86-64-entry",
+#endif
+#if defined(__i386__) || defined(__s390x__)
+    "map-by-record",
+#endif
 };
 
 TEST(ConfinementProbe, AnyOtherCallEndsTheProcessWithSigsys)
 {
+    SKIP_WITHOUT_FILTERS();
     for (const char* action : kForbiddenActions) {
         SCOPED_TRACE(action);
         ScratchDir scratch;
