@@ -14,6 +14,8 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 for stage in tests/stages/*.sh; do
     [ -e "$stage" ] || continue
     echo "== ${stage#tests/stages/}"
+    started=$SECONDS
     bash "$stage"
+    echo "== ${stage#tests/stages/}: $((SECONDS - started)) s"
 done
 echo "== all tests passed"
