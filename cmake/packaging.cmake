@@ -83,8 +83,9 @@ fields of one MZ executable, its entry point and stack with their linear
 addresses, and its relocation entries.")
 set(CPACK_STRIP_FILES ON)
 # The release's time stamp (SOURCE_DATE_EPOCH or the last commit's time),
-# which CPack's DEB and TGZ generators give every member of the archives.
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
+# which CPack's DEB and TGZ generators give every member of the archives,
+# and for another architecture the one dpkg-shlibdeps is to read.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
 # The tarball in name order, as the Debian package already is.
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/sorted_tarball.cmake)
 # Control files with the modes dpkg expects (0644), whatever the umask.
@@ -94,20 +95,81 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
-# dpkg-shlibdeps (in dpkg-dev) reads the libraries the programs really link;
-# without it, or without file(1) which CPack needs to find the programs,
-# the list below is what dpkg-shlibdeps gives for a build on Debian 12.
+# A cross-built package is for the target: CPack would name the build
+# machine's architecture. The Linux toolchain files (cmake/linux-*.cmake)
+# name the target by its GNU triplet; Debian names it so. Its tarball is
+# named for it too, dravelin-<version>-Linux-<architecture>.tar.gz, while
+# the build machine's keeps the plain name.
+set(dravelin_debian_architectures
+    i686-linux-gnu=i386 aarch64-linux-gnu=arm64 arm-linux-gnueabihf=armhf s390x-linux-gnu=s390x)
+set(dravelin_cross_architecture "")
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  foreach(pair IN LISTS dravelin_debian_architectures)
+    if(pair MATCHES "^${DRAVELIN_TRIPLET}=(.*)$")
+      set(dravelin_cross_architecture ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(dravelin_cross_architecture)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${dravelin_cross_architecture})
+    set(CPACK_PACKAGE_FILE_NAME
+        ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-Linux-${dravelin_cross_architecture})
+  else()
+    message(WARNING "No Debian architecture is known for '${DRAVELIN_TRIPLET}': "
+                    "its packages would name this machine's")
+  endif()
+endif()
+
+# dpkg-shlibdeps (in dpkg-dev) reads the libraries the programs really link
+# and the symbol versions they use. For another architecture it reads that
+# architecture's libraries where multiarch has installed them (libc6:arm64
+# and the like; CPack runs it with DEB_HOST_ARCH, cmake/cpack_project.cmake).
+# Without it, without file(1) which CPack needs to find the programs, or
+# without the target's libraries (s390x here: its libc6 cannot be installed
+# beside this machine's), the architecture's line of cmake/debian/depends,
+# what dpkg-shlibdeps gives on Debian 12, stands in.
 find_program(DRAVELIN_SHLIBDEPS dpkg-shlibdeps)
 find_program(DRAVELIN_FILE file)
-if(DRAVELIN_SHLIBDEPS AND DRAVELIN_FILE)
+set(dravelin_libraries libc6 libgcc-s1 libstdc++6)
+# The confined build links libseccomp into both programs.
+if(DRAVELIN_SECCOMP)
+  list(APPEND dravelin_libraries libseccomp2)
+endif()
+set(dravelin_libraries_installed ON)
+if(dravelin_cross_architecture)
+  list(TRANSFORM dravelin_libraries APPEND ":${dravelin_cross_architecture}" OUTPUT_VARIABLE wanted)
+  execute_process(COMMAND dpkg-query -W "-f=\${db:Status-Status}\\n" ${wanted}
+    OUTPUT_VARIABLE states RESULT_VARIABLE failed ERROR_QUIET)
+  string(REPLACE "\n" ";" states "${states}")
+  list(FILTER states INCLUDE REGEX "^installed$")
+  list(LENGTH states installed)
+  list(LENGTH wanted count)
+  if(NOT failed STREQUAL "0" OR NOT installed EQUAL count)
+    set(dravelin_libraries_installed OFF)
+  endif()
+endif()
+if(DRAVELIN_SHLIBDEPS AND DRAVELIN_FILE AND dravelin_libraries_installed)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(depends "libc6 (>= 2.34)" "libgcc-s1 (>= 3.0)" "libstdc++6 (>= 5)")
-  # The confined build links libseccomp into both programs.
-  if(DRAVELIN_SECCOMP)
-    list(APPEND depends "libseccomp2 (>= 2.5)")
+  # A native build's architecture is dpkg's, or amd64's where dpkg is missing.
+  set(architecture ${dravelin_cross_architecture})
+  if(NOT architecture)
+    set(architecture amd64)
+    execute_process(COMMAND dpkg --print-architecture
+      OUTPUT_VARIABLE printed OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
+    if(failed STREQUAL "0" AND printed)
+      set(architecture ${printed})
+    endif()
   endif()
-  list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/debian/depends line REGEX "^${architecture} ")
+  if(line MATCHES "^[^ ]+ (.+)$")
+    string(REPLACE ", " ";" depends "${CMAKE_MATCH_1}")
+    if(NOT DRAVELIN_SECCOMP)
+      list(FILTER depends EXCLUDE REGEX "^libseccomp2 ")
+    endif()
+    list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+  else()
+    message(WARNING "cmake/debian/depends has no line for ${architecture}: its package names no Depends")
+  endif()
 endif()
 
 include(CPack)

@@ -8,6 +8,11 @@
 #   dravelin_<version>_amd64.deb    the Debian package (debian_packages)
 #   dravelin-<version>-Linux.tar.gz the same programs, pages and licence
 #                                   for any Linux machine (debian_packages)
+#   dravelin_<version>_<arch>.deb   the same for i386, arm64, armhf and
+#   dravelin-<version>-Linux-<arch>.tar.gz
+#                                   s390x, cross-built with
+#                                   cmake/linux-<arch>.cmake
+#                                   (debian_packages_<arch>)
 #   dravelin-<version>.tar.gz       the source (source_tarball)
 #   the Windows zip                 made by cmake/windows-zip.sh, where
 #                                   that script exists (windows_zip)
@@ -22,7 +27,8 @@
 set -euo pipefail
 
 tree=$(cd "$(dirname "$0")/.." && pwd)
-archives=(debian_packages source_tarball windows_zip)
+archives=(debian_packages debian_packages_i386 debian_packages_arm64 debian_packages_armhf
+    debian_packages_s390x source_tarball windows_zip)
 
 out=${1:-$tree/dist}
 mkdir -p "$out"
@@ -63,18 +69,53 @@ release_build() {
         { cat "$build.log" >&2; echo "release: the build in $build failed" >&2; exit 1; }
 }
 
-# The Debian package and the binary tarball of the build machine, made
-# together by CPack from one build.
-debian_packages() {
-    local build=$work/build-linux
-    release_build "$build"
+# The Debian package and the binary tarball of one build, made together
+# by CPack. $1 the build folder, $2 the tarball's name.
+packages_of() {
+    local build=$1 tarball=$2 deb
     (cd "$build" && cpack -G "DEB;TGZ") >"$build/cpack.log" 2>&1 ||
-        { cat "$build/cpack.log" >&2; echo "release: cpack failed" >&2; exit 1; }
-    local deb tarball=dravelin-$version-Linux.tar.gz
+        { cat "$build/cpack.log" >&2; echo "release: cpack failed in $build" >&2; exit 1; }
     deb=$(cd "$build" && echo dravelin_"$version"_*.deb)
     cp "$build/$deb" "$build/$tarball" "$out/"
     made "$deb" "$tarball"
 }
+
+# The build machine's package and tarball.
+debian_packages() {
+    local build=$work/build-linux
+    release_build "$build"
+    packages_of "$build" "dravelin-$version-Linux.tar.gz"
+}
+
+# Another Linux architecture's package and tarball, cross-built with its
+# toolchain file, confined as the build machine's are. $1 its Debian name
+# (the toolchain file's suffix). The target's libseccomp comes from
+# multiarch; s390x's -dev package cannot be installed beside this
+# machine's, so it is unpacked from Debian's archive for this build.
+debian_packages_for() {
+    local arch=$1 triplet options=()
+    local build=$work/build-$arch toolchain=$tree/cmake/linux-$arch.cmake
+    triplet=$(sed -n 's/^set(DRAVELIN_TRIPLET \(.*\))$/\1/p' "$toolchain")
+    if ! command -v "$triplet-g++" >/dev/null; then
+        echo "release: no $arch package, $triplet-g++ is missing (Debian: g++-$triplet)" >&2
+        exit 1
+    fi
+    if [ "$arch" = s390x ]; then
+        bash "$tree/cmake/unpack-seccomp.sh" "$arch" "$work/seccomp-$arch"
+        options+=(-DDRAVELIN_SECCOMP_ROOT="$work/seccomp-$arch")
+    fi
+    # A library outside the target's system folders (s390x's libseccomp)
+    # would give the programs a run path into this build's temporary
+    # folder, which install takes out of the dynamic section but not out
+    # of its strings. The packaged programs never run from the build tree.
+    release_build "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDRAVELIN_SECCOMP=ON \
+        -DCMAKE_SKIP_BUILD_RPATH=ON "${options[@]}"
+    packages_of "$build" "dravelin-$version-Linux-$arch.tar.gz"
+}
+debian_packages_i386() { debian_packages_for i386; }
+debian_packages_arm64() { debian_packages_for arm64; }
+debian_packages_armhf() { debian_packages_for armhf; }
+debian_packages_s390x() { debian_packages_for s390x; }
 
 # The files of the source: those git tracks, as they are in the tree. In a
 # tree outside git (an unpacked source tarball) every file, less build

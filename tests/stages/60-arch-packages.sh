@@ -1,0 +1,258 @@
+#!/bin/bash
+# SPDX-License-Identifier: BSD-2-Clause
+# The Debian packages of i386, arm64, armhf and s390x, as cmake/release.sh
+# makes them: made twice, from this tree and from a copy of it in another
+# folder, which must give the same bytes; then each .deb's fields, its
+# Depends against the libraries its programs need, its files and modes,
+# the machine its programs are for, lintian and hardening-check; and its
+# programs, unpacked, run on the golden suites (the golden tests of both
+# programs and the fault suite) from a native test tree pointed at them
+# (DRAVELIN_PROGRAM_DIR): i386 directly, the others under qemu-user with
+# the target's libraries as multiarch installs them. s390x has none here:
+# its programs run on the cross compiler's C library and libseccomp
+# unpacked from Debian's archive (cmake/unpack-seccomp.sh).
+# One line per package: its size, Depends line and how it was tested.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+jobs=$(nproc 2>/dev/null || echo 2)
+tests=build-pkgtest-amd64
+umask 022
+export LC_ALL=C
+
+for tool in dpkg-deb dpkg-query readelf; do
+    if ! command -v $tool >/dev/null; then
+        echo "arch-packages: skipped, no $tool on this machine (Debian: dpkg binutils)"
+        exit 0
+    fi
+done
+
+work=$(mktemp -d)
+# A failure while the releases run in the background (below) ends them too.
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() {
+    echo "arch-packages: FAILED: $*" >&2
+    exit 1
+}
+
+installed() {  # $@ packages, each installed
+    local states
+    states=$(dpkg-query -W -f='${db:Status-Status}\n' "$@" 2>/dev/null) || return 1
+    [ "$(grep -cx installed <<<"$states")" -eq $# ]
+}
+
+# missing ARCH TRIPLET EMULATOR: what this machine lacks to make ARCH's
+# package and run its programs, or nothing.
+missing() {
+    local arch=$1 triplet=$2 emulator=$3
+    command -v "$triplet-g++" >/dev/null || { echo "$triplet-g++ (Debian: g++-$triplet)"; return; }
+    if [ -n "$emulator" ] && ! command -v "$emulator" >/dev/null; then
+        echo "$emulator (Debian: qemu-user)"
+        return
+    fi
+    if [ "$arch" = s390x ]; then
+        bash cmake/unpack-seccomp.sh s390x "$work/seccomp-s390x" >/dev/null 2>&1 ||
+            echo "libseccomp for s390x (apt-get download libseccomp-dev:s390x libseccomp2:s390x failed)"
+    elif ! installed "libseccomp-dev:$arch" "libstdc++6:$arch"; then
+        echo "libseccomp-dev:$arch or libstdc++6:$arch"
+    fi
+}
+
+# The architectures whose tools are here, with the command that starts
+# their programs on this machine.
+archs=()
+declare -A emulator_of
+for entry in i386:i686-linux-gnu: arm64:aarch64-linux-gnu:qemu-aarch64 \
+    armhf:arm-linux-gnueabihf:qemu-arm s390x:s390x-linux-gnu:qemu-s390x; do
+    IFS=: read -r arch triplet emulator <<<"$entry"
+    lack=$(missing "$arch" "$triplet" "$emulator")
+    if [ -n "$lack" ]; then
+        echo "arch-packages: $arch skipped, $lack is missing"
+        continue
+    fi
+    archs+=("$arch")
+    case $arch in
+    i386) emulator_of[$arch]="" ;;
+    s390x)
+        emulator_of[$arch]="$emulator;-L;/usr/$triplet;-E;LD_LIBRARY_PATH=/usr/$triplet/lib:$work/seccomp-s390x/usr/lib/$triplet"
+        ;;
+    *) emulator_of[$arch]=$emulator ;;
+    esac
+done
+if [ ${#archs[@]} -eq 0 ]; then
+    echo "arch-packages: skipped, no architecture has its tools here"
+    exit 0
+fi
+version=$(sed -n 's/^project(dravelin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no version in CMakeLists.txt"
+
+# The release's packages, twice, at once (two cores do the two builds'
+# configure steps side by side): from this tree, and from a copy under
+# another, longer path. One time stamp for both, which the copy, outside
+# git, would otherwise take from the changelog. Meanwhile the native test
+# tree is built, pointed at where the first architecture's programs will be.
+SOURCE_DATE_EPOCH=$(cmake -P cmake/source_date_epoch.cmake)
+export SOURCE_DATE_EPOCH
+copy=$work/b/a/longer/path/to/dravelin
+mkdir -p "$copy"
+tar -c --exclude='./build*' --exclude=./dist --exclude=./.git . | tar -x -C "$copy"
+routines=()
+for arch in "${archs[@]}"; do
+    routines+=("debian_packages_$arch")
+done
+bash cmake/release.sh "$work/dist-a" "${routines[@]}" >"$work/release-a.log" 2>&1 &
+release_a=$!
+bash "$copy/cmake/release.sh" "$work/dist-b" "${routines[@]}" >"$work/release-b.log" 2>&1 &
+release_b=$!
+
+unpacked() { echo "$work/unpacked-$1"; }
+golden=(tresk_golden_test vondle_golden_test fault_test)
+test_tree() {  # $1 the architecture whose unpacked programs the tests run
+    cmake -S . -B "$tests" -DDRAVELIN_PROGRAM_DIR="$(unpacked "$1")/usr/bin" \
+        -DDRAVELIN_PROGRAM_EMULATOR="${emulator_of[$1]}" >"$work/tests-$1.log" 2>&1 &&
+        cmake --build "$tests" -j"$jobs" --target "${golden[@]}" >>"$work/tests-$1.log" 2>&1 ||
+        { tail -n 30 "$work/tests-$1.log" >&2; fail "the test tree $tests does not build for $1"; }
+}
+test_tree "${archs[0]}"
+wait "$release_a" || { tail -n 30 "$work/release-a.log" >&2; fail "cmake/release.sh failed in this tree"; }
+wait "$release_b" || { tail -n 30 "$work/release-b.log" >&2; fail "cmake/release.sh failed in $copy"; }
+
+# The libraries each package's programs need, by the package that holds
+# them, in the order of a Depends line.
+packages_needed() {  # $1 the unpacked package
+    local soname
+    readelf -dW "$1/usr/bin/tresk" "$1/usr/bin/vondle" |
+        sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | sort -u | while read -r soname; do
+        case $soname in
+        libc.so.6 | libm.so.6 | ld-linux*.so.*) echo libc6 ;;
+        libgcc_s.so.1) echo libgcc-s1 ;;
+        libstdc++.so.6) echo libstdc++6 ;;
+        libseccomp.so.2) echo libseccomp2 ;;
+        *) echo "unknown:$soname" ;;
+        esac
+    done | sort -u
+}
+# The ELF machine each architecture's programs must be built for.
+declare -A machine_of=([i386]="Intel 80386" [arm64]=AArch64 [armhf]=ARM [s390x]="IBM S/390")
+
+if command -v gzip >/dev/null; then man_suffix=.gz; else man_suffix=; fi
+expected_deb() {  # the package's members, modes and owners
+    for program in tresk vondle; do echo "-rwxr-xr-x root/root ./usr/bin/$program"; done
+    for page in tresk vondle; do echo "-rw-r--r-- root/root ./usr/share/man/man1/$page.1$man_suffix"; done
+    for document in copyright "changelog$man_suffix"; do
+        echo "-rw-r--r-- root/root ./usr/share/doc/dravelin/$document"
+    done
+    for folder in usr usr/bin usr/share usr/share/doc usr/share/doc/dravelin usr/share/man usr/share/man/man1; do
+        echo "drwxr-xr-x root/root ./$folder/"
+    done
+}
+expected_tarball() {  # $1 the top folder
+    printf '%s\n' "$1/bin/tresk" "$1/bin/vondle" \
+        "$1/share/man/man1/tresk.1$man_suffix" "$1/share/man/man1/vondle.1$man_suffix" \
+        "$1/share/doc/dravelin/copyright" "$1/share/doc/dravelin/changelog$man_suffix"
+}
+same_list() {  # $1 expected, $2 found, $3 what
+    if ! cmp -s <(sort "$1") <(sort "$2"); then
+        diff <(sort "$1") <(sort "$2") >&2 || true
+        fail "$3 (above: - expected, + found)"
+    fi
+}
+
+field() { dpkg-deb -f "$deb" "$1"; }  # of the package being checked
+declare -A summary
+for arch in "${archs[@]}"; do
+    deb=dravelin_${version}_$arch.deb
+    tarball=dravelin-$version-Linux-$arch.tar.gz
+    for archive in "$deb" "$tarball"; do
+        [ -f "$work/dist-a/$archive" ] || fail "cmake/release.sh made no $archive"
+        cmp "$work/dist-a/$archive" "$work/dist-b/$archive" ||
+            fail "two releases of one source in two folders differ in $archive"
+    done
+    deb=$work/dist-a/$deb
+    tarball=$work/dist-a/$tarball
+
+    [ "$(field Package)" = dravelin ] || fail "$arch: package name is '$(field Package)'"
+    [ "$(field Version)" = "$version" ] || fail "$arch: package version is '$(field Version)'"
+    [ "$(field Architecture)" = "$arch" ] || fail "$arch: the package's architecture is '$(field Architecture)'"
+    [ "$(field Section)" = utils ] || fail "$arch: package section is '$(field Section)'"
+    [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] ||
+        fail "$arch: the package has no maintainer or description"
+
+    dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' >"$work/deb-list.txt"
+    expected_deb >"$work/deb-expected.txt"
+    same_list "$work/deb-expected.txt" "$work/deb-list.txt" "$arch: the .deb holds other files than expected"
+    tar -tzf "$tarball" | grep -v '/$' >"$work/tar-list.txt"
+    expected_tarball "dravelin-$version-Linux-$arch" >"$work/tar-expected.txt"
+    same_list "$work/tar-expected.txt" "$work/tar-list.txt" "$arch: the .tar.gz holds other files than expected"
+
+    root=$(unpacked "$arch")
+    dpkg-deb -x "$deb" "$root"
+    mkdir "$work/tgz-$arch"
+    tar -xzf "$tarball" -C "$work/tgz-$arch"
+    for program in tresk vondle; do
+        cmp -s "$root/usr/bin/$program" "$work/tgz-$arch/dravelin-$version-Linux-$arch/bin/$program" ||
+            fail "$arch: the tarball's $program is not the package's"
+        readelf -hW "$root/usr/bin/$program" | grep -qE "^ *Machine: +${machine_of[$arch]}\$" ||
+            fail "$arch: the packaged $program is not for ${machine_of[$arch]}"
+    done
+    if [ "$arch" = armhf ]; then
+        readelf -hW "$root/usr/bin/tresk" | grep -q 'hard-float ABI' || fail "armhf: tresk is not hard-float"
+    fi
+
+    # Depends: one entry for each library the programs load, no other; and
+    # the line cmake/debian/depends writes out where dpkg-shlibdeps cannot
+    # read it, so that the written lines keep up with the read ones.
+    depends=$(field Depends)
+    sed 's/ (.*//' <<<"${depends//, /$'\n'}" | sort >"$work/depends-packages.txt"
+    packages_needed "$root" >"$work/needed-packages.txt"
+    same_list "$work/needed-packages.txt" "$work/depends-packages.txt" \
+        "$arch: Depends '$depends' does not name the libraries the programs need"
+    written=$(sed -n "s/^$arch //p" cmake/debian/depends)
+    [ "$depends" = "$written" ] ||
+        fail "$arch: Depends '$depends' is not cmake/debian/depends' '$written'"
+    summary[$arch]="$(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $depends"
+done
+
+# lintian on all of them in one run: no error and no warning.
+checked="lintian, hardening-check"
+debs=()
+for arch in "${archs[@]}"; do
+    debs+=("$work/dist-a/dravelin_${version}_$arch.deb")
+done
+if command -v lintian >/dev/null; then
+    lintian --pedantic -I --tag-display-limit 0 --fail-on error,warning "${debs[@]}" ||
+        fail "lintian finds errors or warnings (above)"
+else
+    checked=${checked/lintian/no lintian}
+fi
+# hardening-check on each program: PIE, stack protector, fortified
+# functions, read-only relocations bound at start-up. Control-flow marks
+# exist on x86 alone, and Debian 12's i386 start files carry none, so no
+# program linked there has them; stack-clash probes it can find only in x86
+# code (elsewhere it says "unknown", which passes).
+if command -v hardening-check >/dev/null; then
+    for arch in "${archs[@]}"; do
+        root=$(unpacked "$arch")
+        hardening-check --nocfprotection "$root/usr/bin/tresk" "$root/usr/bin/vondle" >"$work/hardening.txt" 2>&1 || {
+            cat "$work/hardening.txt" >&2
+            fail "$arch: hardening-check finds an unhardened program (above)"
+        }
+    done
+else
+    checked=${checked/hardening-check/no hardening-check}
+fi
+
+# The golden suites on each package's programs.
+for arch in "${archs[@]}"; do
+    [ "$arch" = "${archs[0]}" ] || test_tree "$arch"
+    log=$work/golden-$arch.log
+    ctest --test-dir "$tests" --output-on-failure --no-tests=error -j"$jobs" \
+        -L '^(tresk_golden_test|vondle_golden_test|fault_test)$' >"$log" 2>&1 || {
+        grep -E 'Failed|\*\*\*' "$log" | head -n 40 >&2 || true
+        fail "$arch: the packaged programs fail the golden suites (log above)"
+    }
+    total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
+    skipped=$(grep -c '(Skipped)$' "$log" || true)
+    if [ -z "${emulator_of[$arch]}" ]; then how="natively"; else how="under ${emulator_of[$arch]%%;*}"; fi
+    echo "arch-packages: $arch: ok: ${summary[$arch]}; golden suites $how:" \
+        "$((total - skipped)) passed, $skipped skipped; $checked, reproducible"
+done
