@@ -122,11 +122,7 @@ seccomp_root() {
             return 0
         fi
     done
-    local debs deb
-    debs=$(download "libseccomp-dev:$arch" "libseccomp2:$arch") || return 1
-    for deb in $debs; do
-        dpkg-deb -x "$deb" "$cache/seccomp-$arch" || return 1
-    done
+    bash "$root/cmake/unpack-seccomp.sh" "$arch" "$cache/seccomp-$arch" >&2 || return 1
     echo "$cache/seccomp-$arch"
 }
 

@@ -16,16 +16,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # beside this machine's packages, so both packages are unpacked here.
 s390x_root="$PWD/build-deps/s390x"
 unpack_s390x_seccomp() {
-    [ -f "$s390x_root/usr/lib/s390x-linux-gnu/libseccomp.a" ] && return 0
-    command -v apt-get >/dev/null && command -v dpkg-deb >/dev/null || return 1
-    local debs="$PWD/build-deps/debs"
-    mkdir -p "$debs" "$s390x_root"
-    (cd "$debs" && apt-get download -qq libseccomp-dev:s390x libseccomp2:s390x) >/dev/null 2>&1 ||
-        return 1
-    local deb
-    for deb in "$debs"/libseccomp*_s390x.deb; do
-        dpkg-deb -x "$deb" "$s390x_root"
-    done
+    bash cmake/unpack-seccomp.sh s390x "$s390x_root" >/dev/null 2>&1
 }
 
 # missing ARCH TRIPLET EMULATOR: what this machine lacks to build and run
