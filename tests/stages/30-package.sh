@@ -52,6 +52,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in the cache"
 
 if command -v gzip >/dev/null; then man_suffix=.gz; else man_suffix=; fi
+source tests/support/debian_package.sh
 expected_files() {  # the installed files under the prefix $1
     printf '%s\n' "$1/bin/tresk" "$1/bin/vondle" \
         "$1/share/man/man1/tresk.1$man_suffix" "$1/share/man/man1/vondle.1$man_suffix" \
@@ -124,16 +125,7 @@ done
 # The package's files, their modes and owners: programs 0755, pages and
 # documents 0644, directories 0755.
 dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort >"$work/deb-list.txt"
-{
-    for program in tresk vondle; do echo "-rwxr-xr-x root/root ./usr/bin/$program"; done
-    for page in tresk vondle; do echo "-rw-r--r-- root/root ./usr/share/man/man1/$page.1$man_suffix"; done
-    for document in copyright "changelog$man_suffix"; do
-        echo "-rw-r--r-- root/root ./usr/share/doc/dravelin/$document"
-    done
-    for folder in usr usr/bin usr/share usr/share/doc usr/share/doc/dravelin usr/share/man usr/share/man/man1; do
-        echo "drwxr-xr-x root/root ./$folder/"
-    done
-} | sort >"$work/deb-expected.txt"
+expected_deb_members | sort >"$work/deb-expected.txt"
 if ! cmp -s "$work/deb-expected.txt" "$work/deb-list.txt"; then
     diff "$work/deb-expected.txt" "$work/deb-list.txt" >&2 || true
     fail "the .deb holds other files than expected"

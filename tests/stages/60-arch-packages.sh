@@ -135,16 +135,7 @@ packages_needed() {  # $1 the unpacked package
 declare -A machine_of=([i386]="Intel 80386" [arm64]=AArch64 [armhf]=ARM [s390x]="IBM S/390")
 
 if command -v gzip >/dev/null; then man_suffix=.gz; else man_suffix=; fi
-expected_deb() {  # the package's members, modes and owners
-    for program in tresk vondle; do echo "-rwxr-xr-x root/root ./usr/bin/$program"; done
-    for page in tresk vondle; do echo "-rw-r--r-- root/root ./usr/share/man/man1/$page.1$man_suffix"; done
-    for document in copyright "changelog$man_suffix"; do
-        echo "-rw-r--r-- root/root ./usr/share/doc/dravelin/$document"
-    done
-    for folder in usr usr/bin usr/share usr/share/doc usr/share/doc/dravelin usr/share/man usr/share/man/man1; do
-        echo "drwxr-xr-x root/root ./$folder/"
-    done
-}
+source tests/support/debian_package.sh
 expected_tarball() {  # $1 the top folder
     printf '%s\n' "$1/bin/tresk" "$1/bin/vondle" \
         "$1/share/man/man1/tresk.1$man_suffix" "$1/share/man/man1/vondle.1$man_suffix" \
@@ -178,7 +169,7 @@ for arch in "${archs[@]}"; do
         fail "$arch: the package has no maintainer or description"
 
     dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' >"$work/deb-list.txt"
-    expected_deb >"$work/deb-expected.txt"
+    expected_deb_members >"$work/deb-expected.txt"
     same_list "$work/deb-expected.txt" "$work/deb-list.txt" "$arch: the .deb holds other files than expected"
     tar -tzf "$tarball" | grep -v '/$' >"$work/tar-list.txt"
     expected_tarball "dravelin-$version-Linux-$arch" >"$work/tar-expected.txt"

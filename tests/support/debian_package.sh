@@ -1,0 +1,16 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# What every Dravelin .deb holds, for the package stages to source:
+# expected_deb_members prints its members as `dpkg-deb -c` shows them
+# (mode, owner, path), one a line, unsorted. The manual pages and the
+# changelog carry $man_suffix (.gz where gzip compressed them).
+expected_deb_members() {
+    local program page document folder
+    for program in tresk vondle; do echo "-rwxr-xr-x root/root ./usr/bin/$program"; done
+    for page in tresk vondle; do echo "-rw-r--r-- root/root ./usr/share/man/man1/$page.1$man_suffix"; done
+    for document in copyright "changelog$man_suffix"; do
+        echo "-rw-r--r-- root/root ./usr/share/doc/dravelin/$document"
+    done
+    for folder in usr usr/bin usr/share usr/share/doc usr/share/doc/dravelin usr/share/man usr/share/man/man1; do
+        echo "drwxr-xr-x root/root ./$folder/"
+    done
+}
