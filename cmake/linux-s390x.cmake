@@ -4,8 +4,7 @@
 # qemu-s390x. libseccomp-dev:s390x cannot be installed beside this
 # machine's packages, so its packages are unpacked into a folder named by
 # DRAVELIN_SECCOMP_ROOT (see cmake/linux-cross.cmake):
-#   apt-get download libseccomp-dev:s390x libseccomp2:s390x
-#   for deb in libseccomp*_s390x.deb; do dpkg-deb -x "$deb" build-deps/s390x; done
+#   bash cmake/unpack-seccomp.sh s390x build-deps/s390x
 #   cmake -S . -B build-s390x -DCMAKE_TOOLCHAIN_FILE=cmake/linux-s390x.cmake \
 #         -DDRAVELIN_SECCOMP_ROOT="$PWD/build-deps/s390x"
 # Without it the programs are built unconfined (or configure with

@@ -14,8 +14,8 @@
 #                                   cmake/linux-<arch>.cmake
 #                                   (debian_packages_<arch>)
 #   dravelin-<version>.tar.gz       the source (source_tarball)
-#   the Windows zip                 made by cmake/windows-zip.sh, where
-#                                   that script exists (windows_zip)
+#   the Windows zip                 made by cmake/windows-zip.sh
+#                                   (windows_zip)
 # Naming routines as ARCHIVE makes only those. Each archive is one routine
 # below and the list `archives` runs them; another package is one routine
 # more and its name in that list.
@@ -142,13 +142,7 @@ source_tarball() {
     made "$name.tar.gz"
 }
 
-windows_zip() {
-    if [ -f "$tree/cmake/windows-zip.sh" ]; then
-        bash "$tree/cmake/windows-zip.sh" "$out"
-    else
-        echo "release: no Windows zip, this tree has no cmake/windows-zip.sh"
-    fi
-}
+windows_zip() { bash "$tree/cmake/windows-zip.sh" "$out"; }
 
 for archive in "${chosen[@]}"; do
     if ! printf '%s\n' "${archives[@]}" | grep -qxF -- "$archive"; then

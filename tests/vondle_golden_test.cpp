@@ -362,7 +362,6 @@ std::vector<GoldenCase> nameCases()
                      {"PROG"},
                      smallReport("PROG.EXE"),
                      0});
-    // "PROG.exe" comes first in byte order ('R' 0x52 before 'r' 0x72).
     // The stored names hold a and z, the two ends of the letters folded.
     cases.push_back({"finds_lower_case_a_and_z",
                      {{"zap.exe", smallExe(1)}},
@@ -374,6 +373,7 @@ std::vector<GoldenCase> nameCases()
                      {"aZAz.com"},
                      smallReport("AZAZ.EXE"),
                      0});
+    // "PROG.exe" comes first in byte order ('R' 0x52 before 'r' 0x72).
     cases.push_back(posixOnly({"several_matches_take_the_first_in_byte_order",
                                {{"prog.exe", smallExe(1)},
                                 {"Prog.Exe", smallExe(2)},

@@ -169,7 +169,7 @@ fi
 # informational tags are shown, for whoever packages next).
 checked="lintian, hardening-check"
 if command -v lintian >/dev/null; then
-    lintian --pedantic -I --tag-display-limit 0 --fail-on error,warning "$deb" ||
+    lintian_clean "$deb" ||
         fail "lintian finds errors or warnings in $deb (above)"
 else
     checked=${checked/lintian/no lintian}

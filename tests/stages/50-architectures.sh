@@ -19,15 +19,14 @@ unpack_s390x_seccomp() {
     bash cmake/unpack-seccomp.sh s390x "$s390x_root" >/dev/null 2>&1
 }
 
+source tests/support/architectures.sh
+
 # missing ARCH TRIPLET EMULATOR: what this machine lacks to build and run
 # ARCH, or nothing.
 missing() {
-    local arch=$1 triplet=$2 emulator=$3
-    command -v "$triplet-g++" >/dev/null || { echo "$triplet-g++ (Debian: g++-$triplet)"; return; }
-    if [ -n "$emulator" ] && ! command -v "$emulator" >/dev/null; then
-        echo "$emulator (Debian: qemu-user)"
-        return
-    fi
+    local arch=$1 triplet=$2 emulator=$3 tools
+    tools=$(missing_tools "$triplet" "$emulator")
+    [ -z "$tools" ] || { echo "$tools"; return; }
     case $arch in
     s390x)
         unpack_s390x_seccomp ||
@@ -48,8 +47,7 @@ missing() {
 }
 
 failed=()
-for entry in i386:i686-linux-gnu: arm64:aarch64-linux-gnu:qemu-aarch64 \
-    armhf:arm-linux-gnueabihf:qemu-arm s390x:s390x-linux-gnu:qemu-s390x; do
+for entry in "${architectures[@]}"; do
     IFS=: read -r arch triplet emulator <<<"$entry"
     lack=$(missing "$arch" "$triplet" "$emulator")
     if [ -n "$lack" ]; then
@@ -80,16 +78,11 @@ for entry in i386:i686-linux-gnu: arm64:aarch64-linux-gnu:qemu-aarch64 \
             tail -n 20 "$build/build.log" 2>/dev/null || true
         fi
     fi
-    total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" 2>/dev/null | tail -n 1)
-    failures=$(sed -n 's/.* \([0-9]*\) tests failed out of .*/\1/p' "$log" 2>/dev/null | tail -n 1)
-    skipped=$(grep -c '(Skipped)$' "$log" 2>/dev/null || true)
-    passed=$((${total:-0} - ${failures:-0} - ${skipped:-0}))
-    echo "$arch: $result, $passed passed, ${skipped:-0} skipped, $((SECONDS - start)) s"
+    read -r passed skipped < <(ctest_counts "$log")
+    echo "$arch: $result, $passed passed, $skipped skipped, $((SECONDS - start)) s"
 done
 
-if [ -f tests/arch/boot_kernels.sh ]; then
-    bash tests/arch/boot_kernels.sh
-fi
+bash tests/arch/boot_kernels.sh
 if [ ${#failed[@]} -gt 0 ]; then
     echo "architectures: failed on ${failed[*]} (logs: build-<arch>/architecture-tests.log)"
     exit 1

@@ -40,15 +40,14 @@ installed() {  # $@ packages, each installed
     [ "$(grep -cx installed <<<"$states")" -eq $# ]
 }
 
+source tests/support/architectures.sh
+
 # missing ARCH TRIPLET EMULATOR: what this machine lacks to make ARCH's
 # package and run its programs, or nothing.
 missing() {
-    local arch=$1 triplet=$2 emulator=$3
-    command -v "$triplet-g++" >/dev/null || { echo "$triplet-g++ (Debian: g++-$triplet)"; return; }
-    if [ -n "$emulator" ] && ! command -v "$emulator" >/dev/null; then
-        echo "$emulator (Debian: qemu-user)"
-        return
-    fi
+    local arch=$1 triplet=$2 emulator=$3 tools
+    tools=$(missing_tools "$triplet" "$emulator")
+    [ -z "$tools" ] || { echo "$tools"; return; }
     if [ "$arch" = s390x ]; then
         bash cmake/unpack-seccomp.sh s390x "$work/seccomp-s390x" >/dev/null 2>&1 ||
             echo "libseccomp for s390x (apt-get download libseccomp-dev:s390x libseccomp2:s390x failed)"
@@ -61,8 +60,7 @@ missing() {
 # their programs on this machine.
 archs=()
 declare -A emulator_of
-for entry in i386:i686-linux-gnu: arm64:aarch64-linux-gnu:qemu-aarch64 \
-    armhf:arm-linux-gnueabihf:qemu-arm s390x:s390x-linux-gnu:qemu-s390x; do
+for entry in "${architectures[@]}"; do
     IFS=: read -r arch triplet emulator <<<"$entry"
     lack=$(missing "$arch" "$triplet" "$emulator")
     if [ -n "$lack" ]; then
@@ -210,7 +208,7 @@ for arch in "${archs[@]}"; do
     debs+=("$work/dist-a/dravelin_${version}_$arch.deb")
 done
 if command -v lintian >/dev/null; then
-    lintian --pedantic -I --tag-display-limit 0 --fail-on error,warning "${debs[@]}" ||
+    lintian_clean "${debs[@]}" ||
         fail "lintian finds errors or warnings (above)"
 else
     checked=${checked/lintian/no lintian}
@@ -237,13 +235,12 @@ for arch in "${archs[@]}"; do
     [ "$arch" = "${archs[0]}" ] || test_tree "$arch"
     log=$work/golden-$arch.log
     ctest --test-dir "$tests" --output-on-failure --no-tests=error -j"$jobs" \
-        -L '^(tresk_golden_test|vondle_golden_test|fault_test)$' >"$log" 2>&1 || {
+        -L "^($(IFS='|' && echo "${golden[*]}"))\$" >"$log" 2>&1 || {
         grep -E 'Failed|\*\*\*' "$log" | head -n 40 >&2 || true
         fail "$arch: the packaged programs fail the golden suites (log above)"
     }
-    total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
-    skipped=$(grep -c '(Skipped)$' "$log" || true)
+    read -r passed skipped < <(ctest_counts "$log")
     if [ -z "${emulator_of[$arch]}" ]; then how="natively"; else how="under ${emulator_of[$arch]%%;*}"; fi
     echo "arch-packages: $arch: ok: ${summary[$arch]}; golden suites $how:" \
-        "$((total - skipped)) passed, $skipped skipped; $checked, reproducible"
+        "$passed passed, $skipped skipped; $checked, reproducible"
 done

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# What every Dravelin .deb holds, for the package stages to source:
+# What every Dravelin .deb holds and how it is checked, for the package
+# stages to source:
 # expected_deb_members prints its members as `dpkg-deb -c` shows them
 # (mode, owner, path), one a line, unsorted. The manual pages and the
 # changelog carry $man_suffix (.gz where gzip compressed them).
@@ -13,4 +14,11 @@ expected_deb_members() {
     for folder in usr usr/bin usr/share usr/share/doc usr/share/doc/dravelin usr/share/man usr/share/man/man1; do
         echo "drwxr-xr-x root/root ./$folder/"
     done
+}
+
+# lintian as the package stages run it on the .debs named: every tag
+# shown, the pedantic and informational ones too, for whoever packages
+# next; it fails on an error or a warning.
+lintian_clean() {
+    lintian --pedantic -I --tag-display-limit 0 --fail-on error,warning "$@"
 }

@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# The Linux architectures built beside this machine's, for the stages to
+# source: `architectures` holds one ARCH:TRIPLET:EMULATOR entry each (the
+# Debian name, the cross compiler's GNU triplet, the qemu-user program that
+# runs its programs here; none for i386, which this kernel runs).
+architectures=(i386:i686-linux-gnu: arm64:aarch64-linux-gnu:qemu-aarch64
+    armhf:arm-linux-gnueabihf:qemu-arm s390x:s390x-linux-gnu:qemu-s390x)
+
+# missing_tools TRIPLET EMULATOR: the first of the cross compiler and the
+# emulator that this machine lacks, with its Debian package, or nothing.
+missing_tools() {
+    local triplet=$1 emulator=$2
+    if ! command -v "$triplet-g++" >/dev/null; then
+        echo "$triplet-g++ (Debian: g++-$triplet)"
+    elif [ -n "$emulator" ] && ! command -v "$emulator" >/dev/null; then
+        echo "$emulator (Debian: qemu-user)"
+    fi
+}
+
+# ctest_counts LOG: "PASSED SKIPPED" of the CTest run logged in LOG (0 0
+# where it holds no summary).
+ctest_counts() {
+    local total failures skipped
+    total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$1" 2>/dev/null | tail -n 1)
+    failures=$(sed -n 's/.* \([0-9]*\) tests failed out of .*/\1/p' "$1" 2>/dev/null | tail -n 1)
+    skipped=$(grep -c '(Skipped)$' "$1" 2>/dev/null || true)
+    echo "$((${total:-0} - ${failures:-0} - ${skipped:-0})) ${skipped:-0}"
+}
