@@ -10,7 +10,7 @@
 #include "host.h"
 
 static const char* programName = "dravelin";
-static char outputBuffer[1 << 16];
+static char outputBuffer[kOutputBufferSize];
 static std::size_t outputUsed;
 static std::string* outputCapture;
 
@@ -75,7 +75,7 @@ void outString(const char* text) { outText(text, std::strlen(text)); }
 
 void outFormat(const char* format, ...)
 {
-    char line[512];
+    char line[kOutputLineSize];
     std::va_list args;
     va_start(args, format);
     int length = std::vsnprintf(line, sizeof line, format, args);

@@ -7,6 +7,17 @@
 #include <cstddef>
 #include <string>
 
+// Bytes gathered before a write. A DOS build has one 64 KiB segment for
+// everything and sets a smaller one.
+#ifndef DRAVELIN_OUTPUT_BUFFER_SIZE
+#define DRAVELIN_OUTPUT_BUFFER_SIZE 65536
+#endif
+inline constexpr std::size_t kOutputBufferSize = DRAVELIN_OUTPUT_BUFFER_SIZE;
+
+// A line that outFormat formats in place; a longer one is formatted into
+// memory obtained for it.
+inline constexpr std::size_t kOutputLineSize = 512;
+
 // Called first: names the program in the one error-stream message.
 void startOutput(const char* programName);
 
