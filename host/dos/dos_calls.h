@@ -25,3 +25,4 @@ bool dosAttributes(const char* name, std::uint16_t& attributes, std::uint16_t& e
 [[noreturn]] void dosExit(std::uint8_t status);
 
 inline constexpr std::uint16_t kDeviceBit = 0x80;
+inline constexpr std::uint16_t kDirectoryAttribute = 0x10;

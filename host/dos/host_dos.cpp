@@ -8,13 +8,17 @@
 // (CON, NUL, AUX, PRN, COM1, LPT1, SUB\CON.TXT); only a file on a disk is
 // read, and a device is let go before anything is read from it, so CON
 // never waits for the keyboard. A name with "*" or "?" would open the first
-// file it matches on some DOS versions: it names no file here.
+// file it matches on some DOS versions, and a folder opens on some others:
+// neither names a file here.
 std::FILE* openRegularFile(const char* name)
 {
     for (const char* p = name; *p; ++p) {
         if (*p == '*' || *p == '?')
             return nullptr;
     }
+    std::uint16_t attributes, error;
+    if (dosAttributes(name, attributes, error) && (attributes & kDirectoryAttribute))
+        return nullptr;
     std::uint16_t handle;
     if (!dosOpen(name, handle))
         return nullptr;
