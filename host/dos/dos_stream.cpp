@@ -6,19 +6,20 @@
 
 #include "dos_calls.h"
 
-DosStream dosStandardOutput{1, true, true, true, false, 0, 0, {}};
-DosStream dosStandardError{2, true, true, true, false, 0, 0, {}};
+DosStream dosStandardOutput{1, true, true, true, false, 0, 0, nullptr};
+DosStream dosStandardError{2, true, true, true, false, 0, 0, nullptr};
 
 // tresk reads two files and vondle one; a spare for good measure.
 static DosStream inputStreams[3];
+static unsigned char inputBuffers[3][kStreamBufferSize];
 static int lastWriteError;
 
 DosStream* streamOnHandle(std::uint16_t handle)
 {
-    for (DosStream& stream : inputStreams) {
-        if (!stream.inUse) {
-            stream = DosStream{handle, true, false, false, false, 0, 0, {}};
-            return &stream;
+    for (int i = 0; i < 3; ++i) {
+        if (!inputStreams[i].inUse) {
+            inputStreams[i] = DosStream{handle, true, false, false, false, 0, 0, inputBuffers[i]};
+            return &inputStreams[i];
         }
     }
     return nullptr;
@@ -43,7 +44,7 @@ int streamGetc(DosStream* stream)
         return readHandle(stream, &byte, 1) == 1 ? byte : -1;
     if (stream->next == stream->end) {
         stream->next = 0;
-        stream->end = readHandle(stream, stream->buffer, sizeof stream->buffer);
+        stream->end = readHandle(stream, stream->buffer, kStreamBufferSize);
         if (stream->end == 0)
             return -1;
     }

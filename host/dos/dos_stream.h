@@ -15,8 +15,10 @@ struct DosStream {
     bool error;  // a read or write failed; it stays set
     std::uint16_t next;  // the next buffered byte
     std::uint16_t end;   // one past the last buffered byte
-    unsigned char buffer[512];
+    unsigned char* buffer;  // kStreamBufferSize bytes; none for output
 };
+
+inline constexpr std::uint16_t kStreamBufferSize = 512;
 
 extern DosStream dosStandardOutput;
 extern DosStream dosStandardError;
