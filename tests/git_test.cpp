@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The programs as git runs them, configured as the README's Git section
 // says: vondle as the textconv driver of .EXE files, so that git diff and
-// git log -p show which lines of the header report changed, and tresk as a
+// git log -p show which lines of the header report changed and, by the id
+// of the file's bytes, that the file changed at all; and tresk as a
 // difftool. Each test makes a repository in a scratch folder, commits
 // versions of an executable there and checks what git prints.
 #include <gtest/gtest.h>
@@ -25,9 +26,14 @@ namespace {
 // version (PROG.EXE, not /tmp/git-blob-AbCdEf/PROG.EXE); its name rule then
 // finds prog.exe without regard to case. A version that is no executable
 // leaves vondle's one-line message as its text instead of stopping git.
+// After the report, a blank line and the version's blob id and length: a
+// change that leaves the header as it was (most rebuilds change the load
+// image alone) would otherwise give two equal texts, and git would print
+// nothing for the file.
 const std::string kAttributes = "*.[Ee][Xx][Ee] diff=mz\n";
 const std::string kTextconv =
-    "mz() { cd \"$(dirname \"$1\")\" && vondle \"$(basename \"$1\")\" || true; }; mz";
+    "mz() { (cd \"$(dirname \"$1\")\" && vondle \"$(basename \"$1\")\"); echo; "
+    "echo \"git blob $(git hash-object --no-filters -- \"$1\"), $(($(wc -c < \"$1\"))) bytes\"; }; mz";
 const std::string kDifftool = "tresk \"$LOCAL\" \"$REMOTE\"";
 
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
@@ -102,7 +108,7 @@ std::string firstBuildReport(const std::string& program)
 }
 
 // What the header report of the second build changes, as git shows it.
-const std::vector<std::string> kChangedReportLines = {
+const std::vector<std::string> kChangedHeaderLines = {
     "-Checksum                    = 0000h",
     "+Checksum                    = 5A5Ah",
     "-Instruction Pointer         = 0034h",
@@ -185,6 +191,23 @@ protected:
         }
     }
 
+    // The driver's last line for a version, `object` (HEAD:prog.exe), from
+    // the id and size that the repository holds for it.
+    std::string blobLine(const std::string& object) const
+    {
+        ProgramRun id = git({"rev-parse", object});
+        ProgramRun size = git({"cat-file", "-s", object});
+        EXPECT_EQ(id.status, 0) << id.err;
+        EXPECT_EQ(size.status, 0) << size.err;
+        return "git blob " + linesOf(id.out).at(0) + ", " + linesOf(size.out).at(0) + " bytes";
+    }
+
+    // What git shows of the blob line between the versions `from` and `to`.
+    std::vector<std::string> blobLineChange(const std::string& from, const std::string& to) const
+    {
+        return joined(withPrefix("-", {blobLine(from)}), withPrefix("+", {blobLine(to)}));
+    }
+
     ScratchDir scratch;
 };
 
@@ -202,12 +225,52 @@ TEST_F(Git, DiffShowsTheChangedLinesOfTheHeaderReport)
         {"from a subfolder, upper-case name", "bin", {"diff", "HEAD~1", "--", "TOOL.EXE"}},
     };
     commitVersions({"prog.exe", "bin/TOOL.EXE"}, {firstBuild(), secondBuild()});
+    // Both files hold the same bytes, so their blob lines are the same.
+    const std::vector<std::string> expected =
+        joined(kChangedHeaderLines, blobLineChange("HEAD~1:prog.exe", "HEAD:prog.exe"));
     for (const DiffCase& c : cases) {
         SCOPED_TRACE(c.label);
         ProgramRun run = git(c.args, scratch.file("repo/" + c.folder));
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(changedLines(run.out), kChangedReportLines) << run.out;
+        EXPECT_EQ(changedLines(run.out), expected) << run.out;
+    }
+}
+
+// A rebuild that changes the load image alone gives the same header
+// report, as does a change to the header's bytes that no field covers (past
+// the relocation table); git still shows the file, by its blob line.
+TEST_F(Git, AChangeTheReportDoesNotShowStillShowsInEveryPatch)
+{
+    std::string imageChanged = firstBuild();
+    imageChanged[0x300] = '\x90';
+    std::string paddingChanged = imageChanged;
+    paddingChanged[0x100] = 'X';
+    commitVersions({"prog.exe"}, {firstBuild(), imageChanged, paddingChanged});
+    struct Change {
+        const char* label;
+        std::string commit;
+    };
+    const Change changes[] = {
+        {"a byte of the load image", "HEAD~1"},
+        {"a byte of the header past the relocation table", "HEAD"},
+    };
+    for (const Change& change : changes) {
+        const std::vector<std::vector<std::string>> commands = {
+            {"diff", change.commit + "~1", change.commit},
+            {"log", "-p", "-1", "--format=", change.commit},
+            {"show", "--format=", change.commit},
+        };
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(std::string(change.label) + ": git " + command[0]);
+            ProgramRun run = git(command);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err, "");
+            EXPECT_TRUE(run.out.starts_with("diff --git a/prog.exe b/prog.exe\n")) << run.out;
+            EXPECT_EQ(changedLines(run.out),
+                      blobLineChange(change.commit + "~1:prog.exe", change.commit + ":prog.exe"))
+                << run.out;
+        }
     }
 }
 
@@ -217,9 +280,13 @@ TEST_F(Git, LogShowsEachVersionsReport)
     ProgramRun run = git({"log", "-p", "--format=%s", "--", "prog.exe"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    // The newest commit first; the first one adds the whole report.
+    // The newest commit first; the first one adds the whole text.
+    std::vector<std::string> firstText = linesOf(firstBuildReport("PROG.EXE"));
+    firstText.push_back("");
+    firstText.push_back(blobLine("HEAD~1:prog.exe"));
     EXPECT_EQ(changedLines(run.out),
-              joined(kChangedReportLines, withPrefix("+", linesOf(firstBuildReport("PROG.EXE")))))
+              joined(joined(kChangedHeaderLines, blobLineChange("HEAD~1:prog.exe", "HEAD:prog.exe")),
+                     withPrefix("+", firstText)))
         << run.out;
 }
 
@@ -229,11 +296,15 @@ TEST_F(Git, AVersionThatIsNoExecutableShowsTheMessage)
     ProgramRun run = git({"diff", "HEAD~1", "HEAD", "--", "prog.exe"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    // Both texts begin with the banner's three lines.
-    std::vector<std::string> report = linesOf(firstBuildReport("PROG.EXE"));
-    report.erase(report.begin(), report.begin() + 3);
+    // Both texts begin with the banner's three lines, and the blank line
+    // before the older blob line pairs with the report's first.
+    std::vector<std::string> added = linesOf(firstBuildReport("PROG.EXE"));
+    added.erase(added.begin(), added.begin() + 4);
+    added.push_back("");
+    added.push_back(blobLine("HEAD:prog.exe"));
     EXPECT_EQ(changedLines(run.out),
-              joined({"-File: prog.exe - not .EXE"}, withPrefix("+", report)))
+              joined(withPrefix("-", {"File: prog.exe - not .EXE", blobLine("HEAD~1:prog.exe")}),
+                     withPrefix("+", added)))
         << run.out;
 }
 
