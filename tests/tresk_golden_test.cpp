@@ -310,4 +310,58 @@ TEST(TreskFaultCases, OutputThatCannotBeWritten)
     }
 }
 
+// A name of `length` (1 to 12) letters in DOS's 8.3 form, so that the DOS
+// build can run the same case.
+std::string shortName(char letter, std::size_t length)
+{
+    if (length <= 8)
+        return std::string(length, letter);
+    return std::string(length - 4, letter) + ".dat";
+}
+
+// A comparison whose whole output is exactly `total` bytes: a row for every
+// pair (the deltas alternate, so each pair starts a new run), 21 bytes
+// each, and the names' lengths making up the rest.
+GoldenCase outputOfLength(const char* label, std::size_t total)
+{
+    const std::size_t fixed = compared(kTreskHeading, "", "").size();
+    const std::size_t rowLength = 21;
+    std::size_t rows = (total - fixed - 2) / rowLength;
+    std::size_t namesLength = total - fixed - rows * rowLength;  // 2 to 22
+    std::size_t firstLength = namesLength - 1 > 12 ? 12 : namesLength - 1;
+    std::string first = shortName('f', firstLength);
+    std::string second = shortName('s', namesLength - firstLength);
+
+    std::string firstBytes(rows, 'A');
+    std::string secondBytes;
+    std::string report = kTreskHeading;
+    for (std::size_t i = 0; i < rows; ++i) {
+        bool even = i % 2 == 0;
+        secondBytes += even ? 'B' : 'C';
+        std::string address;
+        for (std::size_t value = 0x100 + i; value != 0; value /= 16)
+            address.insert(address.begin(), "0123456789ABCDEF"[value % 16]);
+        report += std::string(5 - address.size(), ' ') + address +
+                  (even ? "h    41h    42h\n" : "h    41h    43h\n");
+    }
+    GoldenCase c{label, {{first, firstBytes}, {second, secondBytes}}, {first, second},
+                 compared(report, first, second), 0};
+    EXPECT_EQ(c.out.size(), total) << label;
+    return c;
+}
+
+// The output buffer is 65536 bytes, 8192 in the DOS build: reports that
+// end one byte short of, at and one byte past either size.
+TEST(TreskReport, OutputAroundTheBufferSizes)
+{
+    runCases({
+        outputOfLength("8191 bytes", 8191),
+        outputOfLength("8192 bytes", 8192),
+        outputOfLength("8193 bytes", 8193),
+        outputOfLength("65535 bytes", 65535),
+        outputOfLength("65536 bytes", 65536),
+        outputOfLength("65537 bytes", 65537),
+    });
+}
+
 }  // namespace
