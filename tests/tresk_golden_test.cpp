@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "dos_export.h"
 #include "fixtures.h"
 #include "program_runner.h"
 
@@ -60,19 +61,25 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 
 struct GoldenCase {
     const char* label;
-    Files files;
+    Files files;  // a name with a slash makes its folder too
     std::vector<std::string> args;
     std::string out;
     int status;
+    NameReading names = NameReading::Any;
 };
 
 void runCases(const std::vector<GoldenCase>& cases)
 {
     for (const GoldenCase& c : cases) {
         SCOPED_TRACE(c.label);
-        ScratchDir scratch;
+        std::vector<Entry> entries;
         for (const auto& [name, content] : c.files)
-            scratch.write(name, content);
+            entries.push_back({name, content});
+        exportForDos("tresk", {c.label, entries, c.args, c.out, c.status, "", c.names});
+        if (!readsNamesHere(c.names))
+            continue;
+        ScratchDir scratch;
+        ASSERT_TRUE(makeEntries(scratch, entries));
         ProgramRun run = runProgram(treskProgram(), c.args, inFolder(scratch.path()));
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.status, c.status);
@@ -178,6 +185,59 @@ TEST(TreskStartup, Options)
         origin("-Hzz and -H20", {"-Hzz", "-H20"}, "   20h    41h    42h\n"),
         origin("-H20 and -H", {"-H20", "-H"}, "   20h    41h    42h\n"),
         origin("-H-1 and -H20", {"-H-1", "-H20"}, "   20h    41h    42h\n"),
+    });
+}
+
+// Names that DOS reads as no file: devices, in any folder and with any
+// extension (CON must not wait for a keyboard), wildcards even where they
+// would match, folders. Every host finds none of them.
+TEST(TreskStartup, NamesThatAreNoFiles)
+{
+    Files files{{"a", "A"}, {"b", "B"}, {"ab", "AB"}, {"sub/a", "A"}};
+    auto missing = [&](const char* label, const char* first, const char* second,
+                       const char* named) {
+        return GoldenCase{label, files, {first, second}, notFound(first, second, named), 1};
+    };
+    runCases({
+        missing("CON first", "CON", "b", "CON"),
+        missing("con second", "a", "con", "con"),
+        missing("NUL first", "NUL", "b", "NUL"),
+        missing("nul second", "a", "nul", "nul"),
+        missing("AUX", "AUX", "b", "AUX"),
+        missing("PRN", "a", "PRN", "PRN"),
+        missing("COM1", "COM1", "b", "COM1"),
+        missing("LPT1", "a", "lpt1", "lpt1"),
+        missing("CON with an extension", "CON.TXT", "b", "CON.TXT"),
+        missing("NUL with an extension", "a", "nul.dat", "nul.dat"),
+        missing("CON in a folder", "sub\\CON", "b", "sub\\CON"),
+        missing("NUL in a folder, slash", "a", "sub/NUL", "sub/NUL"),
+        missing("AUX in a folder with an extension", "sub\\aux.x", "b", "sub\\aux.x"),
+        missing("two devices: the second is named", "CON", "NUL", "NUL"),
+        missing("star", "a*", "b", "a*"),
+        missing("lone star", "a", "*", "*"),
+        missing("question mark", "a?", "b", "a?"),
+        missing("lone question mark", "a", "?", "?"),
+        missing("star dot star", "*.*", "b", "*.*"),
+        missing("folder first", "sub", "b", "sub"),
+        missing("folder second", "a", "sub", "sub"),
+        missing("folder with a slash", "sub/", "b", "sub/"),
+        missing("the current folder", ".", "b", "."),
+    });
+}
+
+// DOS and Windows: the backslash separates folders. DOS alone: the drive
+// letter names the drive whose current folder is the case's.
+TEST(TreskStartup, DosNames)
+{
+    Files files{{"a", "A"}, {"b", "B"}, {"sub/a", "C"}};
+    runCases({
+        {"backslash", files, {"sub\\a", "b"},
+         compared(kTreskHeading + "  100h    43h    42h\n", "sub\\a", "b"), 0,
+         NameReading::DosAndWindows},
+        {"drive letter", files, {"c:a", "b"}, compared(kTreskHeading + "  100h    41h    42h\n", "c:a", "b"),
+         0, NameReading::Dos},
+        {"drive letter and folder", files, {"a", "C:sub\\a"},
+         compared(kTreskHeading + "  100h    41h    43h\n", "a", "C:sub\\a"), 0, NameReading::Dos},
     });
 }
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "dos_export.h"
 #include "fixtures.h"
 #include "program_runner.h"
 
@@ -22,7 +24,13 @@ const std::string kUsage =
 
 GoldenCase posixOnly(GoldenCase c)
 {
-    c.posixOnly = true;
+    c.names = NameReading::Posix;
+    return c;
+}
+
+GoldenCase namesOf(NameReading reading, GoldenCase c)
+{
+    c.names = reading;
     return c;
 }
 
@@ -417,7 +425,7 @@ std::vector<GoldenCase> nameCases()
                      smallReport("dir/.EXE"),
                      0});
     cases.push_back({"dot_dot_slash",
-                     {{"bin/PROG.EXE", smallExe(1)}, {"work/placeholder", ""}},
+                     {{"bin/PROG.EXE", smallExe(1)}, {"work", "", EntryKind::Directory}},
                      {"../bin/prog"},
                      smallReport("../bin/PROG.EXE"),
                      0,
@@ -495,13 +503,103 @@ std::vector<GoldenCase> nameCases()
     return cases;
 }
 
+// A case name of letters, digits and underscores from what is typed.
+std::string typedCaseName(const std::string& prefix, const std::string& typed)
+{
+    std::string name = prefix + typed;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+// DOS's own reading of names, which the Windows build shares but for the
+// drive: devices are no files, in any folder and with any extension, and
+// must not wait for a keyboard; wildcards match nothing; the backslash and
+// a drive's colon end the directory part, which stays as typed.
+std::vector<GoldenCase> dosNameCases()
+{
+    std::vector<GoldenCase> cases;
+    for (const char* device : {"con", "CON", "nul", "aux", "prn", "com1", "lpt1", "con.txt",
+                               "NUL.EXE", "sub\\con", "sub/nul", "sub\\aux.com"}) {
+        cases.push_back({typedCaseName("device_", device),
+                         {{"SUB/PROG.EXE", smallExe(1)}},
+                         {device},
+                         notFound(device),
+                         1});
+    }
+    for (const char* pattern : {"p*", "prog*", "*", "p?og", "????", "?rog.exe", "*.*", "s*/prog"}) {
+        cases.push_back({typedCaseName("wildcard_", pattern),
+                         {{"PROG.EXE", smallExe(1)},
+                          {"P.EXE", smallExe(2)},
+                          {"SUB/PROG.EXE", smallExe(3)}},
+                         {pattern},
+                         notFound(pattern),
+                         1});
+    }
+    cases.push_back(namesOf(NameReading::DosAndWindows,
+                            {"backslash_ends_the_directory_part",
+                             {{"SUB/PROG.EXE", smallExe(1)}},
+                             {"sub\\prog"},
+                             smallReport("sub\\PROG.EXE"),
+                             0}));
+    // Read as one component, the name would be cut at the folder's dot.
+    cases.push_back(namesOf(NameReading::DosAndWindows,
+                            {"backslash_after_a_dotted_directory",
+                             {{"TOOLS.NEW/PROG.EXE", smallExe(1)}, {"TOOLS.EXE", smallExe(9)}},
+                             {"tools.new\\prog"},
+                             smallReport("tools.new\\PROG.EXE"),
+                             0}));
+    cases.push_back(namesOf(NameReading::DosAndWindows,
+                            {"backslash_and_slash_mixed",
+                             {{"A/B/PROG.EXE", smallExe(1)}},
+                             {"a\\b/Prog"},
+                             smallReport("a\\b/PROG.EXE"),
+                             0}));
+    // Read as one component, the name would be cut at its leading dot.
+    cases.push_back(namesOf(NameReading::DosAndWindows,
+                            {"dot_backslash",
+                             {{"PROG.EXE", smallExe(1)}},
+                             {".\\prog"},
+                             smallReport(".\\PROG.EXE"),
+                             0}));
+    cases.push_back(namesOf(NameReading::DosAndWindows,
+                            {"dot_dot_backslash",
+                             {{"BIN/PROG.EXE", smallExe(1)}, {"WORK", "", EntryKind::Directory}},
+                             {"..\\bin\\prog"},
+                             smallReport("..\\bin\\PROG.EXE"),
+                             0,
+                             "WORK"}));
+    cases.push_back(namesOf(NameReading::DosAndWindows,
+                            {"backslash_directory_missing",
+                             {{"PROG.EXE", smallExe(1)}},
+                             {"sub\\prog"},
+                             notFound("sub\\prog"),
+                             1}));
+    // The drive letter keeps its case, as any directory part does.
+    cases.push_back(namesOf(NameReading::Dos,
+                            {"drive_colon_ends_the_directory_part",
+                             {{"PROG.EXE", smallExe(1)}},
+                             {"c:prog"},
+                             smallReport("c:PROG.EXE"),
+                             0}));
+    cases.push_back(namesOf(NameReading::Dos,
+                            {"drive_then_folder",
+                             {{"SUB/PROG.EXE", smallExe(1)}},
+                             {"C:sub\\prog.com"},
+                             smallReport("C:sub\\PROG.EXE"),
+                             0}));
+    return cases;
+}
+
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, Output)
 {
     const GoldenCase& c = GetParam();
-    if (c.posixOnly && runningWindowsBuild())
-        GTEST_SKIP() << "a POSIX reading of names";
+    exportForDos("vondle", c);
+    if (!readsNamesHere(c.names))
+        GTEST_SKIP() << "names as another host reads them";
     ScratchDir scratch;
     ASSERT_TRUE(makeEntries(scratch, c.entries));
     expectGoldenRun(vondleProgram(), c, scratch);
@@ -510,6 +608,7 @@ TEST_P(Golden, Output)
 INSTANTIATE_TEST_SUITE_P(vondle_report, Golden, ::testing::ValuesIn(reportCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(vondle_message, Golden, ::testing::ValuesIn(messageCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(vondle_name, Golden, ::testing::ValuesIn(nameCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(vondle_dos_name, Golden, ::testing::ValuesIn(dosNameCases()), caseName);
 
 // Output that cannot be written ends the run with status 1 and one line on
 // the error stream, whatever the run would have ended with.

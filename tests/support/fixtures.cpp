@@ -47,6 +47,21 @@ bool makeEntries(const ScratchDir& scratch, const std::vector<Entry>& entries)
     return true;
 }
 
+bool readsNamesHere(NameReading reading)
+{
+    switch (reading) {
+    case NameReading::Any:
+        return true;
+    case NameReading::Posix:
+        return !runningWindowsBuild();
+    case NameReading::DosAndWindows:
+        return runningWindowsBuild();
+    case NameReading::Dos:
+        return false;
+    }
+    return false;
+}
+
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 std::string caseName(const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.name; }

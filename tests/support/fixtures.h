@@ -27,6 +27,18 @@ Entry symlinkTo(const std::string& path, const std::string& target);
 // 4 GiB, a FIFO, a symbolic link).
 bool makeEntries(const ScratchDir& scratch, const std::vector<Entry>& entries);
 
+// Whose reading of a name a case holds to, where hosts read names
+// differently; a host that reads them otherwise skips the case.
+enum class NameReading {
+    Any,
+    Posix,          // a backslash is part of a name, case is kept
+    DosAndWindows,  // a backslash and a drive's colon end the directory part
+    Dos,            // DOS alone: a drive letter names the drive the case's folder is on
+};
+
+// True when the host whose build the tests run reads names as `reading`.
+bool readsNamesHere(NameReading reading);
+
 // One run of a built program: its files, arguments, exact standard output
 // and exit status.
 struct GoldenCase {
@@ -36,7 +48,7 @@ struct GoldenCase {
     std::string out;
     int status;
     std::string workDir = "";  // inside the scratch folder
-    bool posixOnly = false;    // names as a POSIX host reads them
+    NameReading names = NameReading::Any;
     bool stdinClosed = false;  // started without standard input
 };
 
