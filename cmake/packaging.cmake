@@ -2,8 +2,9 @@
 # Installation and packages: both programs into bin/, their manual pages into
 # share/man/man1/, the licence and changelog into share/doc/dravelin/, and
 # CPack generators for a Debian package and a tarball.
-# `cmake --build <dir> --target package` (or cpack in <dir>) makes both;
-# `bash cmake/release.sh` makes every release archive.
+# `cmake --build <dir> --target package` (or cpack in <dir>) makes both,
+# `--target package_source` the source tarball; `bash cmake/release.sh`
+# makes every release archive.
 include(GNUInstallDirs)
 
 # Directories 0755, as Debian asks and as two builds must agree on, in
@@ -88,6 +89,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
 # The tarball in name order, as the Debian package already is.
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/sorted_tarball.cmake)
+# `cmake --build <dir> --target package_source` makes the release's source
+# tarball, dravelin-<version>.tar.gz, to the byte: the files git tracks
+# (cmake/cpack_project.cmake), not the source folder with whatever build
+# folders lie in it.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION})
 # Control files with the modes dpkg expects (0644), whatever the umask.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

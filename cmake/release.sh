@@ -16,6 +16,9 @@
 #   dravelin-<version>.tar.gz       the source (source_tarball)
 #   the Windows zip                 made by cmake/windows-zip.sh
 #                                   (windows_zip)
+#   DRAVELIN.ZIP                    the FreeDOS package of the MS-DOS
+#                                   programs, built with cmake/dos.cmake
+#                                   (dos_zip)
 # Naming routines as ARCHIVE makes only those. Each archive is one routine
 # below and the list `archives` runs them; another package is one routine
 # more and its name in that list.
@@ -28,7 +31,7 @@ set -euo pipefail
 
 tree=$(cd "$(dirname "$0")/.." && pwd)
 archives=(debian_packages debian_packages_i386 debian_packages_arm64 debian_packages_armhf
-    debian_packages_s390x source_tarball windows_zip)
+    debian_packages_s390x source_tarball windows_zip dos_zip)
 
 out=${1:-$tree/dist}
 mkdir -p "$out"
@@ -58,13 +61,14 @@ made() {  # $@ the archives a routine put into OUTDIR
     done
 }
 
-# A fresh Release build of this tree, tests left out, in a folder of its
-# own: no cache or object of an earlier build can reach a package.
-# $1 the build folder, $2... further configure options.
+# A fresh build of this tree, tests left out, in a folder of its own: no
+# cache or object of an earlier build can reach a package. $1 the build
+# folder, $2... further configure options: the build type among them,
+# where the toolchain file does not choose its own.
 release_build() {
     local build=$1
     shift
-    cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_TESTS=OFF "$@" >"$build.log" 2>&1 &&
+    cmake -S "$tree" -B "$build" -DDRAVELIN_TESTS=OFF "$@" >"$build.log" 2>&1 &&
         cmake --build "$build" -j"$jobs" >>"$build.log" 2>&1 ||
         { cat "$build.log" >&2; echo "release: the build in $build failed" >&2; exit 1; }
 }
@@ -83,7 +87,7 @@ packages_of() {
 # The build machine's package and tarball.
 debian_packages() {
     local build=$work/build-linux
-    release_build "$build"
+    release_build "$build" -DCMAKE_BUILD_TYPE=Release
     packages_of "$build" "dravelin-$version-Linux.tar.gz"
 }
 
@@ -108,8 +112,8 @@ debian_packages_for() {
     # would give the programs a run path into this build's temporary
     # folder, which install takes out of the dynamic section but not out
     # of its strings. The packaged programs never run from the build tree.
-    release_build "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDRAVELIN_SECCOMP=ON \
-        -DCMAKE_SKIP_BUILD_RPATH=ON "${options[@]}"
+    release_build "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DDRAVELIN_SECCOMP=ON -DCMAKE_SKIP_BUILD_RPATH=ON "${options[@]}"
     packages_of "$build" "dravelin-$version-Linux-$arch.tar.gz"
 }
 debian_packages_i386() { debian_packages_for i386; }
@@ -117,25 +121,15 @@ debian_packages_arm64() { debian_packages_for arm64; }
 debian_packages_armhf() { debian_packages_for armhf; }
 debian_packages_s390x() { debian_packages_for s390x; }
 
-# The files of the source: those git tracks, as they are in the tree. In a
-# tree outside git (an unpacked source tarball) every file, less build
-# folders (build*, as .gitignore has them) and OUTDIR.
-source_files() {
-    if git -C "$tree" rev-parse --show-toplevel 2>/dev/null | grep -qxF "$(cd "$tree" && pwd -P)"; then
-        git -C "$tree" ls-files -z
-    else
-        (cd "$tree" && find . -path ./.git -prune -o -path './build*' -prune -o -path ./dist -prune \
-            -o -path "./${out#"$tree"/}" -prune -o \( -type f -o -type l \) -printf '%P\0')
-    fi
-}
-
-# The source tarball: one top folder dravelin-<version>/, members in name
-# order, owned by root, 0644 or 0755, all stamped SOURCE_DATE_EPOCH, and a
-# gzip header without name or time.
+# The source tarball: one top folder dravelin-<version>/ holding the files
+# git tracks (cmake/source_tree.cmake, which also fills CPack's source
+# package), members in name order, owned by root, 0644 or 0755, all
+# stamped SOURCE_DATE_EPOCH, and a gzip header without name or time.
 source_tarball() {
     local name=dravelin-$version
-    mkdir "$work/source" "$work/source/$name"
-    source_files | (cd "$tree" && xargs -0 -r cp -P --parents -t "$work/source/$name")
+    mkdir "$work/source"
+    cmake -DCMAKE_INSTALL_PREFIX="$work/source/$name" -DDRAVELIN_SKIP="$out" \
+        -P "$tree/cmake/source_tree.cmake"
     tar -C "$work/source" --create --format=gnu --sort=name \
         --owner=0 --group=0 --numeric-owner --mode=u+w,go-w,a+rX \
         --mtime="@$SOURCE_DATE_EPOCH" "$name" | gzip -9n >"$out/$name.tar.gz"
@@ -143,6 +137,77 @@ source_tarball() {
 }
 
 windows_zip() { bash "$tree/cmake/windows-zip.sh" "$out"; }
+
+# The FreeDOS package: the folders of the DOS folder it installs into,
+# every name 8.3 and upper case, the texts with CR LF line ends, as DOS
+# editors and TYPE expect:
+#   APPINFO/DRAVELIN.LSM   its entry in the Linux Software Map form that
+#                          FreeDOS's package tools read
+#   BIN/TRESK.EXE BIN/VONDLE.EXE
+#   DOC/DRAVELIN/          README.TXT (cmake/dos-readme.txt), LICENSE.TXT,
+#                          and the manual pages as plain text, TRESK.TXT
+#                          and VONDLE.TXT
+# zip -k marks the members as made on MS-DOS and keeps only the read-only
+# attribute of each, -X leaves out owners and further times, and the list
+# of members names files only, no folders. The members are deflated,
+# which every DOS unzip reads, in name order, each stamped
+# SOURCE_DATE_EPOCH as UTC (a zip's times have no time zone); the
+# programs themselves hold no time or path.
+dos_zip() {
+    local build=$work/build-dos files=$work/dos compiler date maintainer page
+    compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER \(.*\))$/\1/p' "$tree/cmake/dos.cmake")
+    if ! command -v "$compiler" >/dev/null; then
+        echo "release: no DOS package, $compiler is missing (Debian: g++-${compiler%-g++})" >&2
+        exit 1
+    fi
+    command -v zip >/dev/null || { echo "release: no DOS package, zip is missing (Debian: zip)" >&2; exit 1; }
+    if command -v mandoc >/dev/null; then
+        render_page() { mandoc -Tascii "$1" | sed 's/.\x08//g'; }
+    elif command -v groff >/dev/null; then
+        render_page() { groff -Tascii -P-cbou -man "$1"; }
+    else
+        echo "release: no DOS package, neither mandoc nor groff is installed (Debian: mandoc)" >&2
+        exit 1
+    fi
+    # The DOS build keeps the build type its toolchain file chooses.
+    release_build "$build" -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/dos.cmake"
+
+    # The entry's date and maintainer are those of the version's changelog
+    # entry, from its last line: " -- NAME <ADDRESS>  DATE".
+    date=$(sed -n '/^ -- /{s/^ -- .*>  //p;q}' "$tree/cmake/debian/changelog")
+    date=$(date -u -d "$date" +%Y-%m-%d)
+    maintainer=$(sed -n '/^ -- /{s/^ -- \(.*>\)  .*/\1/p;q}' "$tree/cmake/debian/changelog")
+
+    mkdir -p "$files/APPINFO" "$files/BIN" "$files/DOC/DRAVELIN"
+    with_crlf() { sed 's/\r*$/\r/'; }
+    with_crlf >"$files/APPINFO/DRAVELIN.LSM" <<LSM
+Begin3
+Title:          Dravelin
+Version:        $version
+Entered-date:   $date
+Description:    Compare files byte by byte (TRESK), print MZ headers (VONDLE)
+Keywords:       exe, mz, header, relocation, compare, binary, executable
+Author:         The Dravelin authors
+Maintained-by:  $maintainer
+Primary-site:   the source of this release, dravelin-$version.tar.gz
+Platforms:      DOS, FreeDOS
+Copying-policy: BSD-2-Clause
+End
+LSM
+    cp "$build/TRESK.EXE" "$build/VONDLE.EXE" "$files/BIN/"
+    sed "s/@VERSION@/$version/g" "$tree/cmake/dos-readme.txt" | with_crlf >"$files/DOC/DRAVELIN/README.TXT"
+    with_crlf <"$tree/LICENSE" >"$files/DOC/DRAVELIN/LICENSE.TXT"
+    for page in tresk vondle; do
+        render_page "$tree/man/$page.1" | with_crlf >"$files/DOC/DRAVELIN/${page^^}.TXT"
+    done
+
+    find "$files" -type f -exec chmod 0644 {} +
+    find "$files" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+    (cd "$files" && find . -type f | sed 's|^\./||' | sort |
+        TZ=UTC zip -q -9 -k -X -@ "$work/DRAVELIN.ZIP")
+    mv -f "$work/DRAVELIN.ZIP" "$out/DRAVELIN.ZIP"
+    made DRAVELIN.ZIP
+}
 
 for archive in "${chosen[@]}"; do
     if ! printf '%s\n' "${archives[@]}" | grep -qxF -- "$archive"; then

@@ -6,8 +6,9 @@
 # the freshly built ones, lintian and hardening-check on the package, the
 # manual pages rendered without a warning, the licence and changelog; then
 # the release command run in two copies of the tree in different folders,
-# which must give the same bytes, and its source tarball built and tested
-# on its own.
+# which must give the same bytes, its source tarball built and tested on
+# its own, the package_source target, which must give that tarball, and
+# the FreeDOS package DRAVELIN.ZIP.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build-pkg
@@ -53,6 +54,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 if command -v gzip >/dev/null; then man_suffix=.gz; else man_suffix=; fi
 source tests/support/debian_package.sh
+source tests/support/dos_package.sh
+source tests/support/architectures.sh
 expected_files() {  # the installed files under the prefix $1
     printf '%s\n' "$1/bin/tresk" "$1/bin/vondle" \
         "$1/share/man/man1/tresk.1$man_suffix" "$1/share/man/man1/vondle.1$man_suffix" \
@@ -259,7 +262,8 @@ fi
     fail "the latest entry of cmake/debian/changelog is not version $version"
 
 # The release command, twice, in two copies of this tree in different
-# folders (under different names), must give the same bytes. The copies
+# folders (under different names), the second one under another umask and
+# time zone, must give the same bytes. The copies
 # are clones of HEAD where this tree is a git checkout (the release takes
 # committed files), else copies of the tree less its build folders.
 if command -v git >/dev/null && [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
@@ -275,13 +279,32 @@ else
     }
     copies="copies of the tree"
 fi
-copy_tree "$work/one/dravelin"
-copy_tree "$work/two/a/longer/path/to/another"
-for copy in one/dravelin two/a/longer/path/to/another; do
-    bash "$work/$copy/cmake/release.sh" "$work/$copy-dist" debian_packages source_tarball >/dev/null ||
-        fail "cmake/release.sh failed in $work/$copy"
+# The FreeDOS package needs the DOS build's compiler, zip, and, for its
+# check, unzip and dpkg-parsechangelog.
+dos=()
+dos_missing=$(missing_tools i686-linux-gnu "")
+for tool in zip:zip unzip:unzip dpkg-parsechangelog:dpkg-dev; do
+    if [ -z "$dos_missing" ] && ! command -v "${tool%:*}" >/dev/null; then
+        dos_missing="${tool%:*} (Debian: ${tool#*:})"
+    fi
 done
+if [ -z "$dos_missing" ]; then
+    dos=(dos_zip)
+else
+    echo "package: the DOS package is skipped, $dos_missing is missing"
+fi
+copy_tree "$work/one/dravelin"
+(umask 077 && copy_tree "$work/two/a/longer/path/to/another")
+bash "$work/one/dravelin/cmake/release.sh" "$work/one/dravelin-dist" \
+    debian_packages source_tarball "${dos[@]}" >/dev/null ||
+    fail "cmake/release.sh failed in $work/one/dravelin"
+(umask 077 && TZ=Pacific/Kiritimati bash "$work/two/a/longer/path/to/another/cmake/release.sh" \
+    "$work/two/a/longer/path/to/another-dist" debian_packages source_tarball "${dos[@]}" >/dev/null) ||
+    fail "cmake/release.sh failed in $work/two/a/longer/path/to/another"
 release=("$(basename "$deb")" "$(basename "$tarball")" "dravelin-$version.tar.gz")
+if [ ${#dos[@]} -gt 0 ]; then
+    release+=(DRAVELIN.ZIP)
+fi
 for archive in "${release[@]}"; do
     [ -f "$work/one/dravelin-dist/$archive" ] || fail "cmake/release.sh made no $archive"
     cmp "$work/one/dravelin-dist/$archive" "$work/two/a/longer/path/to/another-dist/$archive" ||
@@ -312,5 +335,38 @@ unpacked=$work/unpacked/dravelin-$version
     fail "the source tarball does not build or pass its tests (files git does not track are left out)"
 }
 
+
+# package_source, CPack's own target for the source, gives the release's
+# source tarball to the byte: in a clone, with its build folder and a file
+# git does not track inside it; and outside git, in the unpacked tarball,
+# with a build folder of another name inside it, stamped with the clone's
+# time (outside git the time would be the changelog's).
+package_source() {  # $1 the tree, $2 its build folder, $3 what it is
+    cmake -S "$1" -B "$2" -DDRAVELIN_TESTS=OFF >/dev/null
+    cmake --build "$2" --target package_source >"$work/package_source.log" 2>&1 ||
+        { cat "$work/package_source.log" >&2; fail "package_source failed in $3"; }
+    if ! cmp "$2/dravelin-$version.tar.gz" "$source"; then
+        diff <(tar -tzf "$source") <(tar -tzf "$2/dravelin-$version.tar.gz") >&2 || true
+        fail "package_source in $3 does not give the release's source tarball"
+    fi
+}
+if [ "$copies" = "clones of HEAD" ]; then
+    echo "not for the release" >"$work/one/dravelin/NOTES.TXT"
+fi
+package_source "$work/one/dravelin" "$work/one/dravelin/build-pkg" "a clone"
+SOURCE_DATE_EPOCH=$(cmake -P "$work/one/dravelin/cmake/source_date_epoch.cmake") \
+    package_source "$unpacked" "$unpacked/obj" "the unpacked source tarball"
+
+# The FreeDOS package, beside a DOS build of the same source.
+if [ ${#dos[@]} -gt 0 ]; then
+    cmake -S "$work/one/dravelin" -B "$work/dos-build" \
+        -DCMAKE_TOOLCHAIN_FILE="$work/one/dravelin/cmake/dos.cmake" >/dev/null
+    cmake --build "$work/dos-build" -j"$jobs" >/dev/null
+    check_dos_zip "$work/one/dravelin-dist/DRAVELIN.ZIP" "$work/one/dravelin" "$work/dos-build" "$work/dos-zip"
+    dos_checked=", DRAVELIN.ZIP"
+else
+    dos_checked=", no DRAVELIN.ZIP"
+fi
+
 echo "package: ok: $(basename "$deb"), $(basename "$tarball"), DESTDIR install, manual pages, $checked," \
-    "reproducible release ($copies), source tarball built and tested"
+    "reproducible release ($copies), source tarball built and tested, package_source$dos_checked"
