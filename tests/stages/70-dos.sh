@@ -183,13 +183,19 @@ edge_case "many rows across edges" "A B"
 # ---- DRAVELIN.ZIP ---------------------------------------------------------
 
 package=no
-if grep -q '^dos_zip()' cmake/release.sh; then
+package_missing=""
+for tool in zip:zip unzip:unzip dpkg-parsechangelog:dpkg-dev; do
+    if [ -z "$package_missing" ] && ! command -v "${tool%:*}" >/dev/null; then
+        package_missing="${tool%:*} (Debian: ${tool#*:})"
+    fi
+done
+if [ -n "$package_missing" ]; then
+    echo "dos: DRAVELIN.ZIP is not made and run, $package_missing is missing"
+else
     bash cmake/release.sh "$work/dist" dos_zip >"$work/release.log" 2>&1 ||
         { tail -n 30 "$work/release.log" >&2; fail "cmake/release.sh dos_zip failed"; }
-    zip=$(find "$work/dist" -name DRAVELIN.ZIP | head -n 1)
-    [ -n "$zip" ] || fail "cmake/release.sh dos_zip made no DRAVELIN.ZIP"
-    command -v unzip >/dev/null || fail "unzip is missing (Debian: unzip)"
-    unzip -q "$zip" -d "$disk/PKG"
+    [ -f "$work/dist/DRAVELIN.ZIP" ] || fail "cmake/release.sh dos_zip made no DRAVELIN.ZIP"
+    unzip -q "$work/dist/DRAVELIN.ZIP" -d "$disk/PKG"
     for program in TRESK VONDLE; do
         [ -f "$disk/PKG/BIN/$program.EXE" ] || fail "DRAVELIN.ZIP holds no BIN/$program.EXE"
     done
@@ -197,12 +203,10 @@ if grep -q '^dos_zip()' cmake/release.sh; then
     # tresk's across the block edges, vondle's reports.
     for run in "${edge_runs[@]}" "${self_runs[@]%%:*}"; do
         IFS=$sep read -r _ folder dir program args expected status label < <(sed -n "${run}p" "$runs")
-        add_run "$folder" "$dir" "\\PKG\\BIN$program" "$args" "$expected" "$status" "DRAVELIN.ZIP: $label"
+        add_run "$folder" "$dir" "\\PKG\\BIN$program" "$args" "$expected" "$status" \
+            "DRAVELIN.ZIP: $label"
     done
     package=yes
-else
-    # cmake/release.sh has no dos_zip routine yet: the DOS package is not run.
-    echo "dos: no DRAVELIN.ZIP (cmake/release.sh has no dos_zip), its programs are not run"
 fi
 
 # ---- the command lines ----------------------------------------------------
