@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The standard C stream calls the programs make, for the DOS build: each
 // std::FILE is one of host/dos's streams.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 
@@ -23,7 +24,10 @@ std::size_t fread(void* to, std::size_t size, std::size_t count, std::FILE* file
 
 std::size_t fwrite(const void* from, std::size_t size, std::size_t count, std::FILE* file)
 {
-    return streamWrite(from, size, count, streamOf(file));
+    std::size_t written = streamWrite(from, size, count, streamOf(file));
+    if (written < count)
+        errno = streamWriteError();
+    return written;
 }
 
 int fseek(std::FILE* file, long offset, int whence) { return streamSeek(streamOf(file), offset, whence); }

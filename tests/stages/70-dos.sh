@@ -323,6 +323,41 @@ check_session() {
     [ "$failed" -eq 0 ]
 }
 
+# The runs on the full disk B: (FreeDOS only): status 1, the one error
+# line of each program on COM2, and what was written a true start of the
+# report, of at most the 2 KiB that were left.
+check_full_disk() {
+    local failed=0 program kept lines expected
+    mkdir "$work/full"
+    cp "$work/freedos/O/FULLV.TXT" "$work/full/V.TXT" 2>/dev/null || true
+    mcopy -i "$full" ::T.TXT "$work/full/" 2>/dev/null || true
+    for program in vondle tresk; do
+        case $program in vondle) kept=V ;; tresk) kept=T ;; esac
+        if [ "$(status_of "$work/freedos/O/FULL$kept.ST")" != 1 ]; then
+            echo "freedos: FAILED $program on a full disk: status $(status_of "$work/freedos/O/FULL$kept.ST"), expected 1" >&2
+            failed=1
+        fi
+        crlf <"$work/full-$program.out" >"$work/full/$program.crlf"
+        if [ ! -f "$work/full/$kept.TXT" ] || [ "$(stat -c %s "$work/full/$kept.TXT")" -gt 2048 ] ||
+            ! head -c "$(stat -c %s "$work/full/$kept.TXT")" "$work/full/$program.crlf" |
+                cmp -s - "$work/full/$kept.TXT"; then
+            echo "freedos: FAILED $program on a full disk: what reached B: is no start of its report" >&2
+            failed=1
+        fi
+    done
+    # The shell's own bytes on COM2 are bare line ends.
+    lines=$(tr -d '\r' <"$work/serial2" | grep -v '^$' || true)
+    expected=$(printf '%s\n' "vondle: cannot write standard output: No space left on device" \
+        "tresk: cannot write standard output: No space left on device")
+    if [ "$lines" != "$expected" ]; then
+        echo "freedos: FAILED on a full disk the error streams held:" >&2
+        printf '%s\n' "$lines" | head -n 6 | sed 's/^/    /' >&2
+        failed=1
+    fi
+    [ "$failed" -eq 0 ] && echo "freedos: full disk: 2 passed, 0 failed"
+    [ "$failed" -eq 0 ]
+}
+
 # ---- DOSBox ---------------------------------------------------------------
 
 cp -R "$disk" "$work/dosbox"
@@ -370,10 +405,32 @@ else
     printf '\x55\xaa' | dd of="$hd" bs=1 seek=510 conv=notrunc status=none
     mkfs.fat -F 16 --offset 63 -h 63 -g 16/63 "$hd" $(((sectors - 63) / 2)) >/dev/null
     export MTOOLS_SKIP_CHECK=1
+    # A full disk under redirection: B:, a floppy with 2 KiB left, takes
+    # a listing and a difference report far longer than that. DOS writes
+    # fewer bytes than asked; each program ends with status 1 and one line
+    # on its error stream, which CTTY sends to COM2. (DOSBox's drives
+    # never fill up, so this runs on the FreeDOS kernel only.)
+    mkdir "$disk/FULL"
+    perl -e 'print pack("v14", 0x5A4D, 0, 1, 0x7FFF, 2, 0, 0, 0, 0, 0, 0, 0, 0x1C, 0)' >"$disk/FULL/L.EXE"
+    head -c 4000 /dev/zero >"$disk/FULL/A"
+    perl -e 'print pack("C*", map { 1 + $_ % 2 } 1 .. 4000)' >"$disk/FULL/B"
+    (cd "$disk/FULL" && "$native/vondle" l >"$work/full-vondle.out" && "$native/tresk" A B >"$work/full-tresk.out")
+    full=$work/B.IMG
+    mkfs.fat -C "$full" 360 >/dev/null
+    room=$(mdir -i "$full" :: | tr -d ' ' | sed -n 's/^\([0-9]*\)bytesfree$/\1/p')
+    head -c $((room - 2048)) /dev/zero >"$work/FILL.BIN"
+    mcopy -i "$full" "$work/FILL.BIN" ::
     mcopy -s -i "$hd@@32256" "$disk"/* ::
     cp "$floppy" "$work/FD.IMG"
     chmod u+w "$work/FD.IMG"
-    printf 'ECHO OFF\r\nC:\r\nCALL \\RUN.BAT\r\nECHO THE-END> COM1\r\n' >"$work/AUTOEXEC.BAT"
+    {
+        printf 'ECHO OFF\r\nC:\r\nCALL \\RUN.BAT\r\nCD \\FULL\r\nCTTY COM2\r\n'
+        printf '\\VONDLE.EXE l >B:\\V.TXT\r\nIF ERRORLEVEL 1 ECHO S1>\\O\\FULLV.ST\r\n'
+        # The first report is copied out and dropped, so the second finds the same room.
+        printf 'COPY B:\\V.TXT \\O\\FULLV.TXT >NUL\r\nDEL B:\\V.TXT\r\n'
+        printf '\\TRESK.EXE A B >B:\\T.TXT\r\nIF ERRORLEVEL 1 ECHO S1>\\O\\FULLT.ST\r\n'
+        printf 'CTTY CON\r\nECHO THE-END> COM1\r\n'
+    } >"$work/AUTOEXEC.BAT"
     mcopy -o -i "$work/FD.IMG" "$work/AUTOEXEC.BAT" ::AUTOEXEC.BAT
     # cache=unsafe: the guest's writes need not reach the image before qemu
     # ends, and the image is read only after that. COM1 carries the end
@@ -383,7 +440,8 @@ else
     timeout "$limit" qemu-system-i386 -m 16 -display none -nic none -no-reboot -boot a \
         -drive file="$work/FD.IMG",format=raw,if=floppy \
         -drive file="$hd",format=raw,if=ide,cache=unsafe \
-        -serial file:"$work/serial" >"$work/qemu.log" 2>&1 &
+        -drive file="$full",format=raw,if=floppy,index=1,cache=unsafe \
+        -serial file:"$work/serial" -serial file:"$work/serial2" >"$work/qemu.log" 2>&1 &
     qemu=$!
     while kill -0 "$qemu" 2>/dev/null && ! grep -q THE-END "$work/serial"; do
         sleep 0.5
@@ -399,6 +457,7 @@ else
         result=FAILED
     fi
     check_session freedos "$work/freedos/O" || result=FAILED
+    check_full_disk || result=FAILED
     echo "dos: FreeDOS session: $count runs in $((SECONDS - started)) s"
 fi
 
