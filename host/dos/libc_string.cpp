@@ -38,10 +38,26 @@ void* memset(void* to, int value, std::size_t count)
     return to;
 }
 
+// The comparison of two identical files is a memcmp of all their bytes:
+// one string instruction over whole double words does it at the speed of
+// the processor's (or the emulator's) own loop, not of ours.
 int memcmp(const void* left, const void* right, std::size_t count)
 {
     const unsigned char* a = static_cast<const unsigned char*>(left);
     const unsigned char* b = static_cast<const unsigned char*>(right);
+    std::size_t words = count / 4;
+    if (words > 0) {
+        bool allEqual;
+        asm("repe cmpsl" : "=@ccz"(allEqual), "+S"(a), "+D"(b), "+c"(words) : : "memory");
+        if (allEqual) {
+            count %= 4;
+        } else {
+            // The double word that differs is behind the pointers now.
+            a -= 4;
+            b -= 4;
+            count = 4;
+        }
+    }
     for (; count > 0; --count, ++a, ++b) {
         if (*a != *b)
             return *a < *b ? -1 : 1;
