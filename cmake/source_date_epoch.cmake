@@ -12,23 +12,14 @@
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} OR "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   # Wed, 23 Dec 2026 00:00:00 +0000, the date of the 3.0.0 entry.
   set(dravelin_epoch 1797984000)
-  get_filename_component(dravelin_tree "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-  find_program(DRAVELIN_GIT git)
-  if(DRAVELIN_GIT)
-    # Only the tree's own repository counts: an unpacked tarball inside
-    # some other checkout must not take that checkout's time.
-    execute_process(COMMAND ${DRAVELIN_GIT} -C ${dravelin_tree} rev-parse --show-toplevel
-      OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
-    if(NOT failed)
-      get_filename_component(top "${top}" REALPATH)
-      get_filename_component(dravelin_tree "${dravelin_tree}" REALPATH)
-    endif()
-    if(NOT failed AND top STREQUAL dravelin_tree)
-      execute_process(COMMAND ${DRAVELIN_GIT} -C ${dravelin_tree} log -1 --format=%ct
-        OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
-      if(NOT failed AND commit_time MATCHES "^[0-9]+$")
-        set(dravelin_epoch ${commit_time})
-      endif()
+  get_filename_component(dravelin_tree "${CMAKE_CURRENT_LIST_DIR}/.." REALPATH)
+  include(${CMAKE_CURRENT_LIST_DIR}/own_checkout.cmake)
+  dravelin_own_checkout(${dravelin_tree} dravelin_tracked)
+  if(dravelin_tracked)
+    execute_process(COMMAND ${DRAVELIN_GIT} -C ${dravelin_tree} log -1 --format=%ct
+      OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
+    if(NOT failed AND commit_time MATCHES "^[0-9]+$")
+      set(dravelin_epoch ${commit_time})
     endif()
   endif()
   set(ENV{SOURCE_DATE_EPOCH} ${dravelin_epoch})

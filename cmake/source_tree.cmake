@@ -20,20 +20,8 @@ if(NOT CMAKE_INSTALL_PREFIX)
 endif()
 get_filename_component(dravelin_tree "${CMAKE_CURRENT_LIST_DIR}/.." REALPATH)
 
-# Only the tree's own repository counts: an unpacked tarball inside some
-# other checkout has no files tracked there.
-set(dravelin_tracked OFF)
-find_program(DRAVELIN_GIT git)
-if(DRAVELIN_GIT)
-  execute_process(COMMAND ${DRAVELIN_GIT} -C ${dravelin_tree} rev-parse --show-toplevel
-    OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
-  if(NOT failed)
-    get_filename_component(top "${top}" REALPATH)
-    if(top STREQUAL dravelin_tree)
-      set(dravelin_tracked ON)
-    endif()
-  endif()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/own_checkout.cmake)
+dravelin_own_checkout(${dravelin_tree} dravelin_tracked)
 
 if(dravelin_tracked)
   execute_process(COMMAND ${DRAVELIN_GIT} -C ${dravelin_tree} -c core.quotePath=false ls-files
