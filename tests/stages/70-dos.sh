@@ -56,6 +56,52 @@ for program in TRESK VONDLE; do
     [ "$(head -c 2 "$build/$program.EXE")" = MZ ] || fail "$build/$program.EXE is no MZ executable"
 done
 
+# On an 8086 or a 286 the compiler's code would crash the machine, so the
+# start-up tells the processor first, in plain 8086 code, and on an older
+# one takes a way of 8086 code too: its message and the exit. No emulator
+# here offers such a processor, so the two ways are read instead: from the
+# entry point to the first operand- or address-size prefix (where the 386's
+# way begins), and from each place a jump there leads to, up to its second
+# INT 21h, every instruction is one an 8086 has.
+check_8086_start() {  # $1 the program
+    local entry
+    entry=$((32 + $(od -An -tu2 -j20 -N2 "$1" | tr -d ' ')))
+    i686-linux-gnu-objdump -D -b binary -m i8086 --start-address=$entry \
+        --stop-address=$((entry + 256)) "$1" | perl -e '
+        my (@order, %code, %text);
+        while (<STDIN>) {
+            my ($at, $bytes, $insn) = /^\s*([0-9a-f]+):\t([^\t]*)\t(.*)$/ or next;
+            $at = hex $at; push @order, $at; $code{$at} = $bytes; $text{$at} = "$insn ";
+        }
+        sub is8086 {
+            my $at = shift;
+            return 0 if $code{$at} =~ /^6[67] /;
+            return 0 if $text{$at} =~ /^push +\$/;    # a push of an immediate came with the 186
+            return $text{$at} =~ /^(pushf|popf|push|pop|mov|and|or|xor|sub|cmp|test|j[a-z]+|cld|rep stos|int) /;
+        }
+        my ($bad, %target) = (0);
+        for my $at (@order) {
+            last if $code{$at} =~ /^6[67] /;
+            is8086($at) or print("before the test: $text{$at}\n"), $bad = 1;
+            $target{hex $1} = 1 if $text{$at} =~ /^j[a-z]+ +0x([0-9a-f]+)/;
+        }
+        %target or print("no way out for an older processor\n"), $bad = 1;
+        for my $way (keys %target) {
+            my $ints = 0;
+            for my $at (grep { $_ >= $way } @order) {
+                last if $ints == 2;
+                is8086($at) or print("on the way out: $text{$at}\n"), $bad = 1;
+                $ints++ if $text{$at} =~ /^int /;
+            }
+            $ints == 2 or print("no exit behind $way\n"), $bad = 1;
+        }
+        exit $bad;'
+}
+for program in TRESK VONDLE; do
+    check_8086_start "$build/$program.EXE" >"$work/start.txt" ||
+        fail "$program.EXE runs code an 8086 lacks before it has told the processor: $(head -n 3 "$work/start.txt")"
+done
+
 golden=(tresk_golden_test vondle_golden_test)
 [ -f "$native/CMakeCache.txt" ] || cmake -S . -B "$native" >"$work/native.log" 2>&1
 cmake --build "$native" -j"$jobs" --target tresk vondle "${golden[@]}" >>"$work/native.log" 2>&1 ||
