@@ -4,81 +4,92 @@
 // segment. DOS keeps every register it does not answer in.
 #include "dos_calls.h"
 
+#include <cstdint>
+
+namespace {
+
+struct Registers {
+    std::uint16_t ax, bx, cx, dx;
+};
+
+std::uint16_t offsetOf(const void* pointer)
+{
+    return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+// One call of DOS; false when it sets the carry flag.
+bool callDos(Registers& r)
+{
+    bool failed;
+    asm volatile("int $0x21"
+                 : "=@ccc"(failed), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
+                 :
+                 : "memory");
+    return !failed;
+}
+
+}  // namespace
+
 bool dosOpen(const char* name, std::uint16_t& handle)
 {
-    std::uint16_t ax = 0x3D00;
-    bool failed;
-    asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax) : "d"(name) : "memory");
-    handle = ax;
-    return !failed;
+    Registers r{0x3D00, 0, 0, offsetOf(name)};
+    bool opened = callDos(r);
+    handle = r.ax;
+    return opened;
 }
 
 bool dosClose(std::uint16_t handle)
 {
-    std::uint16_t ax = 0x3E00;
-    bool failed;
-    asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax) : "b"(handle) : "memory");
-    return !failed;
+    Registers r{0x3E00, handle, 0, 0};
+    return callDos(r);
 }
 
 bool dosRead(std::uint16_t handle, void* buffer, std::uint16_t count, std::uint16_t& delivered)
 {
-    std::uint16_t ax = 0x3F00;
-    bool failed;
-    asm volatile("int $0x21"
-                 : "=@ccc"(failed), "+a"(ax)
-                 : "b"(handle), "c"(count), "d"(buffer)
-                 : "memory");
-    delivered = failed ? 0 : ax;
-    return !failed;
+    Registers r{0x3F00, handle, count, offsetOf(buffer)};
+    bool read = callDos(r);
+    delivered = read ? r.ax : 0;
+    return read;
 }
 
 bool dosWrite(std::uint16_t handle, const void* data, std::uint16_t count, std::uint16_t& written)
 {
-    std::uint16_t ax = 0x4000;
-    bool failed;
-    asm volatile("int $0x21"
-                 : "=@ccc"(failed), "+a"(ax)
-                 : "b"(handle), "c"(count), "d"(data)
-                 : "memory");
-    written = failed ? 0 : ax;
-    return !failed;
+    Registers r{0x4000, handle, count, offsetOf(data)};
+    bool wrote = callDos(r);
+    written = wrote ? r.ax : 0;
+    return wrote;
 }
 
 bool dosSeek(std::uint16_t handle, std::uint8_t origin, std::int32_t offset, std::uint32_t& position)
 {
-    std::uint16_t ax = static_cast<std::uint16_t>(0x4200 | origin);
-    std::uint16_t dx = static_cast<std::uint16_t>(offset);
-    std::uint16_t cx = static_cast<std::uint16_t>(static_cast<std::uint32_t>(offset) >> 16);
-    bool failed;
-    asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax), "+d"(dx) : "b"(handle), "c"(cx) : "memory");
-    position = static_cast<std::uint32_t>(dx) << 16 | ax;
-    return !failed;
+    auto distance = static_cast<std::uint32_t>(offset);
+    Registers r{static_cast<std::uint16_t>(0x4200 | origin), handle,
+                static_cast<std::uint16_t>(distance >> 16), static_cast<std::uint16_t>(distance)};
+    bool moved = callDos(r);
+    position = static_cast<std::uint32_t>(r.dx) << 16 | r.ax;
+    return moved;
 }
 
 bool dosDeviceInfo(std::uint16_t handle, std::uint16_t& info)
 {
-    std::uint16_t ax = 0x4400;
-    std::uint16_t dx = 0;
-    bool failed;
-    asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax), "+d"(dx) : "b"(handle) : "memory");
-    info = dx;
-    return !failed;
+    Registers r{0x4400, handle, 0, 0};
+    bool answered = callDos(r);
+    info = r.dx;
+    return answered;
 }
 
 bool dosAttributes(const char* name, std::uint16_t& attributes, std::uint16_t& error)
 {
-    std::uint16_t ax = 0x4300;
-    std::uint16_t cx = 0;
-    bool failed;
-    asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax), "+c"(cx) : "d"(name) : "memory");
-    attributes = cx;
-    error = failed ? ax : 0;
-    return !failed;
+    Registers r{0x4300, 0, 0, offsetOf(name)};
+    bool found = callDos(r);
+    attributes = r.cx;
+    error = found ? 0 : r.ax;
+    return found;
 }
 
 void dosExit(std::uint8_t status)
 {
-    asm volatile("int $0x21" : : "a"(static_cast<std::uint16_t>(0x4C00 | status)) : "memory");
+    Registers r{static_cast<std::uint16_t>(0x4C00 | status), 0, 0, 0};
+    callDos(r);
     __builtin_unreachable();
 }

@@ -96,9 +96,9 @@ constexpr std::uintptr_t kStackReserve = 6144;
 void startHeap()
 {
     char here;
-    std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(__bss_end) + 7) & ~std::uintptr_t{7};
+    auto start = reinterpret_cast<std::uintptr_t>(__bss_end);
     std::uintptr_t end = reinterpret_cast<std::uintptr_t>(&here) - kStackReserve;
-    heapInit(reinterpret_cast<void*>(start), end > start ? end - start : 0);
+    heapInit(__bss_end, end > start ? end - start : 0);
 }
 
 // A byte of another segment: the PSP lies 256 bytes below this one.
