@@ -161,14 +161,8 @@ dos_zip() {
         exit 1
     fi
     command -v zip >/dev/null || { echo "release: no DOS package, zip is missing (Debian: zip)" >&2; exit 1; }
-    if command -v mandoc >/dev/null; then
-        render_page() { mandoc -Tascii "$1" | sed 's/.\x08//g'; }
-    elif command -v groff >/dev/null; then
-        render_page() { groff -Tascii -P-cbou -man "$1"; }
-    else
-        echo "release: no DOS package, neither mandoc nor groff is installed (Debian: mandoc)" >&2
-        exit 1
-    fi
+    source "$tree/cmake/render_page.sh" ||
+        { echo "release: no DOS package, neither mandoc nor groff is installed (Debian: mandoc)" >&2; exit 1; }
     # The DOS build keeps the build type its toolchain file chooses.
     release_build "$build" -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/dos.cmake"
 

@@ -39,13 +39,7 @@ for tool in cmake zip x86_64-w64-mingw32-g++ i686-w64-mingw32-g++; do
     command -v "$tool" >/dev/null ||
         fail "$tool is missing (Debian: cmake zip g++-mingw-w64-x86-64 g++-mingw-w64-i686)"
 done
-if command -v mandoc >/dev/null; then
-    render_page() { mandoc -Tascii "$1" | sed 's/.\x08//g'; }
-elif command -v groff >/dev/null; then
-    render_page() { groff -Tascii -P-cbou -man "$1"; }
-else
-    fail "neither mandoc nor groff is installed (Debian: mandoc)"
-fi
+source cmake/render_page.sh || fail "neither mandoc nor groff is installed (Debian: mandoc)"
 
 if [ -f cmake/source_date_epoch.cmake ]; then
     epoch=$(cmake -P cmake/source_date_epoch.cmake)
