@@ -87,7 +87,7 @@ packages_of() {
 # The build machine's package and tarball.
 debian_packages() {
     local build=$work/build-linux
-    release_build "$build" -DCMAKE_BUILD_TYPE=Release
+    release_build "$build" -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_SECCOMP=ON
     packages_of "$build" "dravelin-$version-Linux.tar.gz"
 }
 

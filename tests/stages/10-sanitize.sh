@@ -39,3 +39,42 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$compiler"
     -DDRAVELIN_SANITIZE=ON -DDRAVELIN_SECCOMP=OFF
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+# Sanitizers asked for the usual way, in CMAKE_CXX_FLAGS, leave the seccomp
+# filter out (it would kill their run-times' system calls) and say so once
+# at configure time; the programs then run as the sanitizer build's do.
+# Asked for beside confinement in so many words, the configure refuses.
+flags_build=build-asan-flags
+cmake -S . -B "$flags_build" -DCMAKE_CXX_COMPILER="$compiler" -DDRAVELIN_TESTS=OFF \
+    -DCMAKE_CXX_FLAGS=-fsanitize=address,undefined >"$probe/flags.log"
+said=$(grep -c 'Sanitizers: the programs are built without confinement' "$probe/flags.log" || true)
+if [ "$said" != 1 ]; then
+    echo "sanitize: a -fsanitize build told of its confinement $said times, not once"
+    exit 1
+fi
+cmake --build "$flags_build" -j"$jobs"
+run_sample() {  # $@ a command, run in samples/; its output and status
+    local status=0
+    (cd samples && "$@") >"$probe/out" 2>&1 || status=$?
+    cat "$probe/out"
+    echo "status $status"
+}
+for command in "tresk PROG.EXE PROG2.EXE" "tresk PROG.EXE PROG2.EXE -H100" "vondle prog" "vondle prog -"; do
+    read -r program words <<<"$command"
+    # shellcheck disable=SC2086 # the command's words
+    expected=$(run_sample "$PWD/$build/$program" $words)
+    # shellcheck disable=SC2086
+    got=$(run_sample "$PWD/$flags_build/$program" $words)
+    if [ "$got" != "$expected" ]; then
+        echo "sanitize: $command built with -fsanitize in CMAKE_CXX_FLAGS gave"
+        echo "$got"
+        exit 1
+    fi
+done
+if cmake -S . -B "$probe/refused" -DCMAKE_CXX_COMPILER="$compiler" -DDRAVELIN_TESTS=OFF \
+    -DCMAKE_CXX_FLAGS=-fsanitize=address -DDRAVELIN_SECCOMP=ON >"$probe/refused.log" 2>&1 ||
+    ! grep -q 'DRAVELIN_SECCOMP=ON with sanitizers' "$probe/refused.log"; then
+    echo "sanitize: -fsanitize with -DDRAVELIN_SECCOMP=ON was not refused at configure time"
+    exit 1
+fi
+echo "sanitize: -fsanitize in CMAKE_CXX_FLAGS builds unconfined programs that run"
