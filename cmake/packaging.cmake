@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Installation and packages: both programs into bin/, their manual pages into
 # share/man/man1/, the licence and changelog into share/doc/dravelin/, and
-# CPack generators for a Debian package and a tarball.
-# `cmake --build <dir> --target package` (or cpack in <dir>) makes both,
+# CPack generators for the Debian package (a dynamically linked build) and
+# the static tarball (DRAVELIN_STATIC). `cmake --build <dir> --target
+# package` (or cpack in <dir>) makes the build's one,
 # `--target package_source` the source tarball; `bash cmake/release.sh`
 # makes every release archive.
 include(GNUInstallDirs)
@@ -70,9 +71,31 @@ if(compressed)
   add_custom_target(compressed_docs ALL DEPENDS ${compressed})
 endif()
 
-set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_NAME dravelin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# A dynamically linked build makes the Debian package, for the systems
+# whose libraries dpkg-shlibdeps names in its Depends. A static build
+# makes the tarball for every other Linux system of its machine,
+# dravelin-<version>-<machine>-linux.tar.gz, named as tarballs of
+# command-line tools usually are: by the machine its programs need
+# (i686, the Debian i386 port's baseline; armhf, the hard-float ABI that
+# armv7l alone would not say).
+if(DRAVELIN_STATIC)
+  set(CPACK_GENERATOR TGZ)
+  set(machine ${CMAKE_SYSTEM_PROCESSOR})
+  if(machine MATCHES "^armv[0-9]")
+    set(machine armhf)
+  elseif(machine MATCHES "^(i[3-6]86|x86)$")
+    set(machine i686)
+  elseif(machine MATCHES "^(AMD64|amd64)$")
+    set(machine x86_64)
+  elseif(machine STREQUAL "arm64")
+    set(machine aarch64)
+  endif()
+  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${machine}-linux)
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
 set(CPACK_PACKAGE_VENDOR "Dravelin")
 set(CPACK_PACKAGE_CONTACT "Dravelin maintainers <maintainers@dravelin.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "MS-DOS program file tools: byte comparison and MZ header report")
@@ -104,9 +127,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 # A cross-built package is for the target: CPack would name the build
 # machine's architecture. The Linux toolchain files (cmake/linux-*.cmake)
-# name the target by its GNU triplet; Debian names it so. Its tarball is
-# named for it too, dravelin-<version>-Linux-<architecture>.tar.gz, while
-# the build machine's keeps the plain name.
+# name the target by its GNU triplet; Debian names it so.
 set(dravelin_debian_architectures
     i686-linux-gnu=i386 aarch64-linux-gnu=arm64 arm-linux-gnueabihf=armhf s390x-linux-gnu=s390x)
 set(dravelin_cross_architecture "")
@@ -118,8 +139,6 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   endforeach()
   if(dravelin_cross_architecture)
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${dravelin_cross_architecture})
-    set(CPACK_PACKAGE_FILE_NAME
-        ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-Linux-${dravelin_cross_architecture})
   else()
     message(WARNING "No Debian architecture is known for '${DRAVELIN_TRIPLET}': "
                     "its packages would name this machine's")

@@ -6,13 +6,17 @@
 #
 # into OUTDIR (default dist/):
 #   dravelin_<version>_amd64.deb    the Debian package (debian_packages)
-#   dravelin-<version>-Linux.tar.gz the same programs, pages and licence
-#                                   for any Linux machine (debian_packages)
 #   dravelin_<version>_<arch>.deb   the same for i386, arm64, armhf and
-#   dravelin-<version>-Linux-<arch>.tar.gz
 #                                   s390x, cross-built with
 #                                   cmake/linux-<arch>.cmake
 #                                   (debian_packages_<arch>)
+#   dravelin-<version>-<machine>-linux.tar.gz
+#                                   the programs linked fully statically,
+#                                   confined and stripped, with their
+#                                   pages and licence, for any Linux
+#                                   system of that machine: x86_64
+#                                   (static_tarball), i686, aarch64, armhf
+#                                   and s390x (static_tarball_<arch>)
 #   dravelin-<version>.tar.gz       the source (source_tarball)
 #   the Windows zip                 made by cmake/windows-zip.sh
 #                                   (windows_zip)
@@ -31,7 +35,8 @@ set -euo pipefail
 
 tree=$(cd "$(dirname "$0")/.." && pwd)
 archives=(debian_packages debian_packages_i386 debian_packages_arm64 debian_packages_armhf
-    debian_packages_s390x source_tarball windows_zip dos_zip)
+    debian_packages_s390x static_tarball static_tarball_i386 static_tarball_arm64
+    static_tarball_armhf static_tarball_s390x source_tarball windows_zip dos_zip)
 
 out=${1:-$tree/dist}
 mkdir -p "$out"
@@ -73,53 +78,85 @@ release_build() {
         { cat "$build.log" >&2; echo "release: the build in $build failed" >&2; exit 1; }
 }
 
-# The Debian package and the binary tarball of one build, made together
-# by CPack. $1 the build folder, $2 the tarball's name.
-packages_of() {
-    local build=$1 tarball=$2 deb
-    (cd "$build" && cpack -G "DEB;TGZ") >"$build/cpack.log" 2>&1 ||
+# The package CPack makes of one build: the Debian package of a dynamic
+# build, the tarball of a static one (cmake/packaging.cmake). $1 the build
+# folder, $2 the package's name pattern.
+package_of() {
+    local build=$1 pattern=$2 package
+    (cd "$build" && cpack) >"$build/cpack.log" 2>&1 ||
         { cat "$build/cpack.log" >&2; echo "release: cpack failed in $build" >&2; exit 1; }
-    deb=$(cd "$build" && echo dravelin_"$version"_*.deb)
-    cp "$build/$deb" "$build/$tarball" "$out/"
-    made "$deb" "$tarball"
+    package=$(cd "$build" && echo $pattern)
+    [ -f "$build/$package" ] || { echo "release: cpack made no $pattern in $build" >&2; exit 1; }
+    cp "$build/$package" "$out/"
+    made "$package"
 }
 
-# The build machine's package and tarball.
+# The build machine's package.
 debian_packages() {
     local build=$work/build-linux
     release_build "$build" -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_SECCOMP=ON
-    packages_of "$build" "dravelin-$version-Linux.tar.gz"
+    package_of "$build" "dravelin_${version}_*.deb"
 }
 
-# Another Linux architecture's package and tarball, cross-built with its
-# toolchain file, confined as the build machine's are. $1 its Debian name
-# (the toolchain file's suffix). The target's libseccomp comes from
-# multiarch; s390x's -dev package cannot be installed beside this
-# machine's, so it is unpacked from Debian's archive for this build.
-debian_packages_for() {
-    local arch=$1 triplet options=()
-    local build=$work/build-$arch toolchain=$tree/cmake/linux-$arch.cmake
+# The build machine's static tarball: both programs linked fully
+# statically (the C and C++ libraries and libseccomp inside), so that they
+# run on any Linux system of this machine, whatever its libraries, in an
+# empty container too.
+static_tarball() {
+    local build=$work/static-linux
+    release_build "$build" -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_SECCOMP=ON -DDRAVELIN_STATIC=ON
+    package_of "$build" "dravelin-$version-*-linux.tar.gz"
+}
+
+# The configure options of another Linux architecture's release build,
+# into the caller's array `options`: its toolchain file, confinement on
+# as on the build machine. $1 its Debian name (the toolchain file's
+# suffix). The target's libseccomp comes from multiarch; s390x's -dev
+# package cannot be installed beside this machine's, so it is unpacked
+# from Debian's archive (once, for both of its builds).
+cross_options() {
+    local arch=$1 triplet toolchain=$tree/cmake/linux-$1.cmake
     triplet=$(sed -n 's/^set(DRAVELIN_TRIPLET \(.*\))$/\1/p' "$toolchain")
     if ! command -v "$triplet-g++" >/dev/null; then
-        echo "release: no $arch package, $triplet-g++ is missing (Debian: g++-$triplet)" >&2
+        echo "release: no $arch archive, $triplet-g++ is missing (Debian: g++-$triplet)" >&2
         exit 1
-    fi
-    if [ "$arch" = s390x ]; then
-        bash "$tree/cmake/unpack-seccomp.sh" "$arch" "$work/seccomp-$arch"
-        options+=(-DDRAVELIN_SECCOMP_ROOT="$work/seccomp-$arch")
     fi
     # A library outside the target's system folders (s390x's libseccomp)
     # would give the programs a run path into this build's temporary
     # folder, which install takes out of the dynamic section but not out
     # of its strings. The packaged programs never run from the build tree.
-    release_build "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DDRAVELIN_SECCOMP=ON -DCMAKE_SKIP_BUILD_RPATH=ON "${options[@]}"
-    packages_of "$build" "dravelin-$version-Linux-$arch.tar.gz"
+    options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+        -DDRAVELIN_SECCOMP=ON -DCMAKE_SKIP_BUILD_RPATH=ON)
+    if [ "$arch" = s390x ]; then
+        bash "$tree/cmake/unpack-seccomp.sh" "$arch" "$work/seccomp-$arch"
+        options+=(-DDRAVELIN_SECCOMP_ROOT="$work/seccomp-$arch")
+    fi
+}
+
+# Another Linux architecture's package, cross-built. $1 its Debian name.
+debian_packages_for() {
+    local arch=$1 options
+    cross_options "$arch"
+    release_build "$work/build-$arch" "${options[@]}"
+    package_of "$work/build-$arch" "dravelin_${version}_$arch.deb"
 }
 debian_packages_i386() { debian_packages_for i386; }
 debian_packages_arm64() { debian_packages_for arm64; }
 debian_packages_armhf() { debian_packages_for armhf; }
 debian_packages_s390x() { debian_packages_for s390x; }
+
+# Another Linux architecture's static tarball, cross-built. $1 its Debian
+# name.
+static_tarball_for() {
+    local arch=$1 options
+    cross_options "$arch"
+    release_build "$work/static-$arch" "${options[@]}" -DDRAVELIN_STATIC=ON
+    package_of "$work/static-$arch" "dravelin-$version-*-linux.tar.gz"
+}
+static_tarball_i386() { static_tarball_for i386; }
+static_tarball_arm64() { static_tarball_for arm64; }
+static_tarball_armhf() { static_tarball_for armhf; }
+static_tarball_s390x() { static_tarball_for s390x; }
 
 # The source tarball: one top folder dravelin-<version>/ holding the files
 # git tracks (cmake/source_tree.cmake, which also fills CPack's source
