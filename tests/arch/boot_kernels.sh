@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # The confined programs on the real kernels of arm64, armhf and s390x:
 # Debian's own kernel of each architecture boots under qemu-system (TCG)
-# into a small initramfs holding busybox, the statically linked tresk,
-# vondle and confinement probe of that architecture, the fixtures of
-# make_fixtures.sh and tests/arch/init. The machine runs the cases of
+# into a small initramfs holding busybox, the statically linked tresk and
+# vondle of that architecture's release tarball (made here by
+# cmake/release.sh, which gives the same bytes on every run of one
+# commit, so these are the programs shipped), its confinement probe, the
+# fixtures of make_fixtures.sh and tests/arch/init. The machine runs the cases of
 # cases.txt and reports each one's exit status and output checksums on its
 # console; the host runs the same cases with its own native build, whose
 # output the native golden tests prove byte for byte, and every checksum
@@ -13,7 +15,9 @@
 # SIGSYS (status 159).
 #
 # Downloads and unpacked kernels stay in build-kernels/ so that the next run
-# needs no network; the builds are build-kstatic-<arch> and build-knative.
+# needs no network (but for s390x's libseccomp, which the release script
+# unpacks afresh); the probe's builds are build-kstatic-<arch>, the host's
+# build-knative, the tarballs build-kernels/<arch>/release.
 # An architecture whose tools are missing is skipped and said so.
 #
 #     bash tests/arch/boot_kernels.sh [arch...]     (default: arm64 armhf s390x)
@@ -126,17 +130,28 @@ seccomp_root() {
     echo "$cache/seccomp-$arch"
 }
 
-# tresk, vondle and the confinement probe: configured with the tests so
-# that the probe is the suite's own, but only these three are built.
+# The confinement probe, and the programs too where asked: configured
+# with the tests so that the probe is the suite's own, but only these are
+# built. $1 the build folder, $2 the targets, $3... configure options.
 build_programs() {
-    local dir=$1
-    shift
+    local dir=$1 targets=$2
+    shift 2
     mkdir -p "$dir"
     if [ ! -f "$dir/CMakeCache.txt" ]; then
         cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_TESTS=ON -DDRAVELIN_SECCOMP=ON "$@" \
             >"$dir/build.log" 2>&1 || return 1
     fi
-    cmake --build "$dir" -j"$jobs" --target tresk vondle confinement_probe >>"$dir/build.log" 2>&1
+    cmake --build "$dir" -j"$jobs" --target $targets >>"$dir/build.log" 2>&1
+}
+
+# The programs of the release's static tarball of `arch`, unpacked into
+# build-kernels/<arch>/release/bin.
+release_programs() {
+    local arch=$1 dir=$cache/$1/release
+    rm -rf "$dir"
+    mkdir -p "$dir/bin"
+    bash "$root/cmake/release.sh" "$dir" "static_tarball_$arch" >"$dir/release.log" 2>&1 || return 1
+    tar -xzf "$dir"/dravelin-*-linux.tar.gz -C "$dir/bin" --strip-components=2 --wildcards '*/bin/*'
 }
 
 # The initramfs of `arch`: busybox, its programs, the cases and fixtures.
@@ -147,7 +162,8 @@ make_initramfs() {
     mkdir -p "$tree"/{bin,dravelin,arch,proc,dev,tmp}
     cp "$dir/busybox" "$tree/bin/busybox"
     ln -s busybox "$tree/bin/sh"
-    cp "$root/build-kstatic-$arch"/{tresk,vondle,confinement_probe} "$tree/dravelin/"
+    cp "$dir/release/bin/tresk" "$dir/release/bin/vondle" "$root/build-kstatic-$arch/confinement_probe" \
+        "$tree/dravelin/"
     cp "$here/init" "$tree/init"
     cp "$here/run_cases.sh" "$here/cases.txt" "$tree/arch/"
     echo "$arch" >"$tree/arch/name"
@@ -171,8 +187,9 @@ boot() {
 # `arch`; fails on any difference.
 judge() {
     local arch=$1 dir=$cache/$1
-    local kernel boot_time
+    local kernel boot_time tarball
     kernel=$(cat "$dir/kernel.txt")
+    tarball=$(cd "$dir/release" && echo dravelin-*-linux.tar.gz)
     boot_time=$(cat "$dir/boot.time")
     tr -d '\r' <"$dir/console.log" |
         sed -n '/^DRAVELIN-RESULTS-BEGIN$/,/^DRAVELIN-RESULTS-END$/p' >"$dir/results.txt"
@@ -181,7 +198,7 @@ judge() {
         tail -n 15 "$dir/console.log" | sed 's/^/    /'
         return 1
     fi
-    awk -v arch="$arch" -v boot="$boot_time" -v kernel="$kernel" -v empty="$empty_sum" '
+    awk -v arch="$arch" -v boot="$boot_time" -v kernel="$kernel" -v empty="$empty_sum" -v tarball="$tarball" '
         FILENAME == ARGV[1] {
             if (!NF || $1 ~ /^#/) next
             split($2, only, "@")
@@ -211,9 +228,9 @@ judge() {
                 passed += ok
             }
             printf "%s: %s, %d/%d cases passed, Seccomp: 2 seen in %d/%d running programs, " \
-                   "probe killed by SIGSYS %d/%d, power on to off %s s (%s)\n",
+                   "probe killed by SIGSYS %d/%d, power on to off %s s (%s), programs of %s\n",
                    arch, passed == n ? "passed" : "FAILED", passed, n, confined, held,
-                   killed, probes, boot, kernel
+                   killed, probes, boot, kernel, tarball
             exit passed == n ? 0 : 1
         }' "$here/cases.txt" "$cache/native.txt" "$dir/results.txt"
 }
@@ -243,7 +260,13 @@ for arch in "${arches[@]}"; do
     fi
     options=(-DDRAVELIN_STATIC=ON "-DCMAKE_TOOLCHAIN_FILE=cmake/linux-$arch.cmake")
     [ -z "$seccomp" ] || options+=(-DDRAVELIN_SECCOMP_ROOT="$seccomp")
-    if ! build_programs "build-kstatic-$arch" "${options[@]}"; then
+    if ! release_programs "$arch"; then
+        echo "$arch: FAILED to make its static tarball, see build-kernels/$arch/release/release.log:"
+        tail -n 20 "$cache/$arch/release/release.log" | sed 's/^/    /'
+        wait
+        exit 1
+    fi
+    if ! build_programs "build-kstatic-$arch" confinement_probe "${options[@]}"; then
         echo "$arch: FAILED to build, see build-kstatic-$arch/build.log:"
         tail -n 20 "build-kstatic-$arch/build.log" | sed 's/^/    /'
         wait
@@ -255,7 +278,7 @@ for arch in "${arches[@]}"; do
 done
 [ ${#ready[@]} -gt 0 ] || exit 0
 
-if ! build_programs build-knative; then
+if ! build_programs build-knative "tresk vondle confinement_probe"; then
     echo "architectures: FAILED to build the native programs, see build-knative/build.log"
     wait
     exit 1

@@ -1,9 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: BSD-2-Clause
 # Installation and packages: a default (Release, hardened) build installed
-# with `cmake --install` under DESTDIR and a prefix, the Debian package and
-# the tarball made by the `package` target, the packaged programs run beside
-# the freshly built ones, lintian and hardening-check on the package, the
+# with `cmake --install` under DESTDIR and a prefix, the Debian package
+# made by the `package` target (the static tarballs are 65-static.sh's),
+# the packaged programs run beside the freshly built ones, lintian and hardening-check on the package, the
 # manual pages rendered without a warning, the licence and changelog; then
 # the release command run in two copies of the tree in different folders,
 # which must give the same bytes, its source tarball built and tested on
@@ -103,14 +103,16 @@ if ! expected_files /opt/dravelin | cmp -s - "$work/installed.txt"; then
 fi
 same_runs "$work/destdir/opt/dravelin/bin" "the installed programs"
 
-# The one documented command makes both packages.
+# The one documented command makes the package, and nothing else: the
+# tarballs are static builds' (cmake/release.sh).
 cmake --build "$build" --target package >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "the package target failed"; }
 debs=("$build"/dravelin_"$version"_*.deb)
 deb=${debs[0]}
-tarball=$build/dravelin-$version-Linux.tar.gz
 [ -f "$deb" ] || fail "no dravelin_${version}_*.deb in $build"
-[ -f "$tarball" ] || fail "no $tarball"
+if compgen -G "$build/*.tar.gz" >/dev/null; then
+    fail "the package target of a dynamic build made a tarball: $(echo "$build"/*.tar.gz)"
+fi
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = dravelin ] || fail "package name is '$(field Package)'"
@@ -133,34 +135,20 @@ if ! cmp -s "$work/deb-expected.txt" "$work/deb-list.txt"; then
     diff "$work/deb-expected.txt" "$work/deb-list.txt" >&2 || true
     fail "the .deb holds other files than expected"
 fi
-tar -tzf "$tarball" | grep -v '/$' | sort >"$work/tar-list.txt"
-if ! expected_files "dravelin-$version-Linux" | cmp -s - "$work/tar-list.txt"; then
-    expected_files "dravelin-$version-Linux" | diff - "$work/tar-list.txt" >&2 || true
-    fail "the .tar.gz holds other files than expected"
-fi
 
-# Both archives list their members in name order and owned by root. The
+# The package lists its members in name order and owned by root. The
 # order must not be the file system's: that differs between machines, so
 # the comparison of two builds on this one (below) would not show it.
-for archive in deb tarball; do
-    if [ "$archive" = deb ]; then
-        dpkg-deb --fsys-tarfile "$deb" >"$work/members.tar"
-    else
-        gzip -dc "$tarball" >"$work/members.tar"
-    fi
-    tar -tf "$work/members.tar" | LC_ALL=C sort -c ||
-        fail "the members of the $archive are not in name order"
-    if tar -tvf "$work/members.tar" --numeric-owner | awk '$2 != "0/0"' | grep .; then
-        fail "members of the $archive (above) are not owned by root"
-    fi
-done
+dpkg-deb --fsys-tarfile "$deb" >"$work/members.tar"
+tar -tf "$work/members.tar" | LC_ALL=C sort -c ||
+    fail "the members of the deb are not in name order"
+if tar -tvf "$work/members.tar" --numeric-owner | awk '$2 != "0/0"' | grep .; then
+    fail "members of the deb (above) are not owned by root"
+fi
 
 # What dpkg -i would unpack: the same programs, stripped.
 dpkg-deb -x "$deb" "$work/deb"
 same_runs "$work/deb/usr/bin" "the programs of the .deb"
-mkdir "$work/tgz"
-tar -xzf "$tarball" -C "$work/tgz"
-same_runs "$work/tgz/dravelin-$version-Linux/bin" "the programs of the .tar.gz"
 if command -v file >/dev/null; then
     for program in tresk vondle; do
         file "$work/deb/usr/bin/$program" | grep -q ', stripped' ||
@@ -301,7 +289,7 @@ bash "$work/one/dravelin/cmake/release.sh" "$work/one/dravelin-dist" \
 (umask 077 && TZ=Pacific/Kiritimati bash "$work/two/a/longer/path/to/another/cmake/release.sh" \
     "$work/two/a/longer/path/to/another-dist" debian_packages source_tarball "${dos[@]}" >/dev/null) ||
     fail "cmake/release.sh failed in $work/two/a/longer/path/to/another"
-release=("$(basename "$deb")" "$(basename "$tarball")" "dravelin-$version.tar.gz")
+release=("$(basename "$deb")" "dravelin-$version.tar.gz")
 if [ ${#dos[@]} -gt 0 ]; then
     release+=(DRAVELIN.ZIP)
 fi
@@ -368,5 +356,5 @@ else
     dos_checked=", no DRAVELIN.ZIP"
 fi
 
-echo "package: ok: $(basename "$deb"), $(basename "$tarball"), DESTDIR install, manual pages, $checked," \
+echo "package: ok: $(basename "$deb"), DESTDIR install, manual pages, $checked," \
     "reproducible release ($copies), source tarball built and tested, package_source$dos_checked"

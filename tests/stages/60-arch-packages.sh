@@ -12,6 +12,7 @@
 # its programs run on the cross compiler's C library and libseccomp
 # unpacked from Debian's archive (cmake/unpack-seccomp.sh).
 # One line per package: its size, Depends line and how it was tested.
+# (The static tarballs of these architectures are 65-static.sh's.)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -134,11 +135,6 @@ declare -A machine_of=([i386]="Intel 80386" [arm64]=AArch64 [armhf]=ARM [s390x]=
 
 if command -v gzip >/dev/null; then man_suffix=.gz; else man_suffix=; fi
 source tests/support/debian_package.sh
-expected_tarball() {  # $1 the top folder
-    printf '%s\n' "$1/bin/tresk" "$1/bin/vondle" \
-        "$1/share/man/man1/tresk.1$man_suffix" "$1/share/man/man1/vondle.1$man_suffix" \
-        "$1/share/doc/dravelin/copyright" "$1/share/doc/dravelin/changelog$man_suffix"
-}
 same_list() {  # $1 expected, $2 found, $3 what
     if ! cmp -s <(sort "$1") <(sort "$2"); then
         diff <(sort "$1") <(sort "$2") >&2 || true
@@ -150,14 +146,10 @@ field() { dpkg-deb -f "$deb" "$1"; }  # of the package being checked
 declare -A summary
 for arch in "${archs[@]}"; do
     deb=dravelin_${version}_$arch.deb
-    tarball=dravelin-$version-Linux-$arch.tar.gz
-    for archive in "$deb" "$tarball"; do
-        [ -f "$work/dist-a/$archive" ] || fail "cmake/release.sh made no $archive"
-        cmp "$work/dist-a/$archive" "$work/dist-b/$archive" ||
-            fail "two releases of one source in two folders differ in $archive"
-    done
+    [ -f "$work/dist-a/$deb" ] || fail "cmake/release.sh made no $deb"
+    cmp "$work/dist-a/$deb" "$work/dist-b/$deb" ||
+        fail "two releases of one source in two folders differ in $deb"
     deb=$work/dist-a/$deb
-    tarball=$work/dist-a/$tarball
 
     [ "$(field Package)" = dravelin ] || fail "$arch: package name is '$(field Package)'"
     [ "$(field Version)" = "$version" ] || fail "$arch: package version is '$(field Version)'"
@@ -169,17 +161,10 @@ for arch in "${archs[@]}"; do
     dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' >"$work/deb-list.txt"
     expected_deb_members >"$work/deb-expected.txt"
     same_list "$work/deb-expected.txt" "$work/deb-list.txt" "$arch: the .deb holds other files than expected"
-    tar -tzf "$tarball" | grep -v '/$' >"$work/tar-list.txt"
-    expected_tarball "dravelin-$version-Linux-$arch" >"$work/tar-expected.txt"
-    same_list "$work/tar-expected.txt" "$work/tar-list.txt" "$arch: the .tar.gz holds other files than expected"
 
     root=$(unpacked "$arch")
     dpkg-deb -x "$deb" "$root"
-    mkdir "$work/tgz-$arch"
-    tar -xzf "$tarball" -C "$work/tgz-$arch"
     for program in tresk vondle; do
-        cmp -s "$root/usr/bin/$program" "$work/tgz-$arch/dravelin-$version-Linux-$arch/bin/$program" ||
-            fail "$arch: the tarball's $program is not the package's"
         readelf -hW "$root/usr/bin/$program" | grep -qE "^ *Machine: +${machine_of[$arch]}\$" ||
             fail "$arch: the packaged $program is not for ${machine_of[$arch]}"
     done
