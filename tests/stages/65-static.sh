@@ -276,7 +276,7 @@ for machine in "${machines[@]}"; do
     if [ "${emulator_of[$machine]}" = root ]; then
         runs=$(find "$roots" -mindepth 1 -maxdepth 1 -name 'root-*' | wc -l)
         [ "$runs" -gt "$passed" ] || fail "$machine: only $runs runs in an empty root for $passed tests"
-        how="each of $runs runs in an empty root, Seccomp: 2 while writing, the read errors of /proc left out"
+        how="in an empty root for each of its $runs runs, Seccomp: 2 while writing, the read errors of /proc left out"
     else
         how="under ${emulator_of[$machine]} without a sysroot"
     fi
