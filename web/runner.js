@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Runs tresk or vondle on picked files, each run a fresh program in a Web
+// Worker of its own, as each run on the command line is a fresh process.
+//
+//   var run = DravelinRunner.run({ program: 'tresk', args: ['A.EXE', 'B.EXE', '-H100'],
+//                                  files: [{ path: 'A.EXE', file: fileA }, ...],
+//                                  onProgress: function (bytesRead, bytesTotal) {} });
+//   run.done.then(function (result) { ... });  // never rejects
+//   run.cancel();
+//
+// result is { output: Uint8Array, status: number } (output: every byte the
+// program wrote on standard output; also errorOutput, its error stream),
+// or { cancelled: true } after cancel(), or { failure: 'one line' } when
+// the run itself could not happen (no worker, a wrong path, ...). Each
+// file is mounted read-only at its relative path under the program's
+// working folder and read in blocks straight from the File.
+//
+// Needs programs.js loaded first (<script src="programs.js">). The worker
+// is made from a Blob of script text: a page opened from disk (file://)
+// may not start a worker from a file, fetch, or importScripts.
+//
+// Content-Security-Policy the page needs for this (tested in Chromium,
+// from file:// and from a server):
+//   script-src 'self' 'wasm-unsafe-eval'; worker-src blob:
+// 'self' loads programs.js and runner.js (from file:// too); blob: admits
+// the worker, which inherits the page's policy, so 'wasm-unsafe-eval'
+// lets it compile the program's WebAssembly. Nothing else is needed: no
+// connect-src (nothing is fetched), no 'unsafe-eval'. For example:
+//   default-src 'none'; script-src 'self' 'wasm-unsafe-eval';
+//   worker-src blob:; style-src 'self'; img-src 'self' blob: data:
+var DravelinRunner = (function () {
+  'use strict';
+
+  // A relative path of names that are neither empty, '.' nor '..'.
+  function isPlainPath(path) {
+    if (typeof path !== 'string' || path === '')
+      return false;
+    return path.split('/').every(function (name) {
+      return name !== '' && name !== '.' && name !== '..';
+    });
+  }
+
+  function problemWith(request) {
+    if (typeof DravelinPrograms === 'undefined')
+      return 'The programs are missing: programs.js was not loaded.';
+    if (!Object.prototype.hasOwnProperty.call(DravelinPrograms, request.program) ||
+        request.program === 'worker')
+      return 'There is no program named ' + String(request.program) + '.';
+    if (!Array.isArray(request.args) || !request.args.every(function (arg) {
+      return typeof arg === 'string';
+    }))
+      return 'The arguments must be a list of words.';
+    var seen = {};
+    var files = request.files || [];
+    for (var i = 0; i < files.length; i++) {
+      var entry = files[i];
+      if (!entry || !isPlainPath(entry.path))
+        return 'A file was given no usable name.';
+      if (!(entry.file instanceof Blob))
+        return 'The file for ' + entry.path + ' is not a file.';
+      if (seen[entry.path])
+        return 'Two files were given the same name, ' + entry.path + '.';
+      seen[entry.path] = true;
+    }
+    return null;
+  }
+
+  // The worker's script: its own part, the program's WebAssembly handed
+  // over as bytes, then em++'s script of the program.
+  function workerScript(program) {
+    var parts = DravelinPrograms[program];
+    return new Blob([DravelinPrograms.worker,
+      '\nModule.wasmBinary = decodeBase64("', parts.wasm, '");\n',
+      parts.script], { type: 'text/javascript' });
+  }
+
+  function run(request) {
+    var worker = null;
+    var url = null;
+    var settle;
+    var done = new Promise(function (resolve) {
+      settle = function (result) {
+        if (!settle)
+          return;
+        settle = null;
+        if (worker)
+          worker.terminate();
+        if (url)
+          URL.revokeObjectURL(url);
+        resolve(result);
+      };
+    });
+    var cancel = function () {
+      if (settle)
+        settle({ cancelled: true });
+    };
+
+    var problem = problemWith(request || {});
+    if (problem) {
+      settle({ failure: problem });
+      return { done: done, cancel: cancel };
+    }
+    try {
+      url = URL.createObjectURL(workerScript(request.program));
+      worker = new Worker(url);
+    } catch (error) {
+      settle({ failure: 'The program could not be started in this browser (' +
+        (error && error.name || 'error') + ': ' + (error && error.message || error) + ').' });
+      return { done: done, cancel: cancel };
+    }
+    worker.onmessage = function (event) {
+      var message = event.data;
+      if (!settle)
+        return;
+      if (message.kind === 'progress') {
+        if (request.onProgress)
+          request.onProgress(message.bytesRead, message.bytesTotal);
+      } else if (message.kind === 'done') {
+        settle({ output: message.output, errorOutput: message.errorOutput,
+          status: message.status });
+      } else if (message.kind === 'failure') {
+        settle({ failure: message.message });
+      }
+    };
+    worker.onerror = function (event) {
+      event.preventDefault();
+      settle({ failure: 'The program\'s worker failed' +
+        (event.message ? ': ' + event.message : '.') });
+    };
+    worker.onmessageerror = function () {
+      settle({ failure: 'The program\'s answer could not be read.' });
+    };
+    worker.postMessage({
+      args: request.args,
+      files: (request.files || []).map(function (entry) {
+        return { path: entry.path, file: entry.file };
+      }),
+      windowBytes: request.windowBytes
+    });
+    return { done: done, cancel: cancel };
+  }
+
+  return { run: run };
+})();

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// The worker's side of a run: one program, started once. The page's
+// runner (runner.js) joins this script, a line that hands over the
+// program's WebAssembly, and em++'s script of the program into the worker
+// it starts, then posts it the run:
+//   { args: [argv[1]...], files: [{ path, file }], windowBytes }
+// The worker answers with
+//   { kind: 'progress', bytesRead, bytesTotal }   now and then
+//   { kind: 'done', output, errorOutput, status } the exact bytes and status
+//   { kind: 'failure', message }                  the run could not happen
+// and the runner ends the worker after the last.
+
+// Reads served to the program in a block of this size: see
+// file_window_fs.js, and bench/web/ for the measurements.
+var kWindowBytes = 4 * 1024 * 1024;
+var kProgressInterval = 50;  // milliseconds between progress messages
+var kWorkFolder = '/work';   // the program's working folder
+
+var pendingRun = null;
+var runtimeReady = false;
+var exitStatus = null;
+var runtimeMessages = [];
+
+function fail(message) {
+  postMessage({ kind: 'failure', message: message });
+}
+
+function decodeBase64(text) {
+  var binary = atob(text);
+  var bytes = new Uint8Array(binary.length);
+  for (var i = 0; i < binary.length; i++)
+    bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+// em++'s script reads this object when it starts (just after this script).
+var Module = {
+  print: function (text) { runtimeMessages.push(text); },
+  printErr: function (text) { runtimeMessages.push(text); },
+  onRuntimeInitialized: function () {
+    runtimeReady = true;
+    startWhenReady();
+  },
+  onExit: function (status) { exitStatus = status; },
+  onAbort: function (what) {
+    fail('The program stopped unexpectedly: ' + (what || runtimeMessages.join(' ') || 'abort'));
+  }
+};
+
+self.onmessage = function (event) {
+  pendingRun = event.data;
+  startWhenReady();
+};
+
+function startWhenReady() {
+  if (!pendingRun || !runtimeReady)
+    return;
+  var run = pendingRun;
+  pendingRun = null;
+  try {
+    runProgram(run);
+  } catch (failure) {
+    fail('The program could not be run: ' + failure);
+  }
+}
+
+function progressReporter(bytesTotal) {
+  var bytesRead = 0;
+  var lastReport = 0;
+  return {
+    count: function (bytes) {
+      bytesRead += bytes;
+      var now = Date.now();
+      if (now - lastReport >= kProgressInterval) {
+        lastReport = now;
+        postMessage({ kind: 'progress', bytesRead: bytesRead, bytesTotal: bytesTotal });
+      }
+    },
+    finish: function () {
+      postMessage({ kind: 'progress', bytesRead: bytesRead, bytesTotal: bytesTotal });
+    }
+  };
+}
+
+function runProgram(run) {
+  var FS = Module.FS;
+  var output = new OutputCapture();
+  var errorOutput = new OutputCapture();
+  captureDescriptor(FS, 1, output);
+  captureDescriptor(FS, 2, errorOutput);
+
+  var bytesTotal = run.files.reduce(function (sum, entry) { return sum + entry.file.size; }, 0);
+  var progress = progressReporter(bytesTotal);
+  var fileSystem = makeFileWindowFs(FS, run.windowBytes || kWindowBytes, progress.count);
+  FS.mkdir(kWorkFolder);
+  FS.mount(fileSystem, { files: run.files }, kWorkFolder);
+  FS.chdir(kWorkFolder);
+
+  // exit() ends main by throwing emscripten's ExitStatus, which callMain
+  // itself catches; onExit has the status by then.
+  try {
+    Module.callMain(run.args);
+  } catch (failure) {
+    if (exitStatus === null)
+      throw failure;
+  }
+  if (exitStatus === null) {
+    fail('The program ended without an exit status' +
+      (runtimeMessages.length ? ': ' + runtimeMessages.join(' ') : '.'));
+    return;
+  }
+  progress.finish();
+  var bytes = output.bytes();
+  var errorBytes = errorOutput.bytes();
+  postMessage({ kind: 'done', output: bytes, errorOutput: errorBytes, status: exitStatus },
+    [bytes.buffer, errorBytes.buffer]);
+}
