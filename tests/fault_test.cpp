@@ -39,6 +39,8 @@ protected:
     }
     void runCase(const std::string& program)
     {
+        if (const char* why = whyNodeCannotRun(GetParam()))
+            GTEST_SKIP() << why;
         ScratchDir scratch;
         if (!makeEntries(scratch, GetParam().entries))
             GTEST_SKIP() << "this file system cannot hold the fixture";
@@ -378,6 +380,8 @@ protected:
 
 TEST_P(ClosedPipe, EndsTheRunBySigpipe)
 {
+    if (runningNodeBuild())
+        GTEST_SKIP() << "node ignores SIGPIPE, so its programs see the write fail (the next test)";
     ProgramRun run = runClosingAfterOneByte(false);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.out, "\n");

@@ -286,7 +286,6 @@ TEST(TreskFaultCases, NamesThatAreNotRegularFiles)
     ScratchDir scratch;
     scratch.write("b", "B");
     ASSERT_EQ(mkdir(scratch.file("folder").c_str(), 0755), 0);
-    ASSERT_EQ(mkfifo(scratch.file("fifo").c_str(), 0644), 0);
     RunOptions options = inFolder(scratch.path());
     options.timeoutSeconds = 10;
 
@@ -294,15 +293,28 @@ TEST(TreskFaultCases, NamesThatAreNotRegularFiles)
     EXPECT_EQ(folder.out, notFound("folder", "b", "folder"));
     EXPECT_EQ(folder.status, 1);
 
+    ProgramRun device = runProgram(treskProgram(), {"/dev/zero", "b"}, options);
+    EXPECT_EQ(device.out, notFound("/dev/zero", "b", "/dev/zero"));
+    EXPECT_EQ(device.status, 1);
+}
+
+TEST(TreskFaultCases, FifoWithoutWriter)
+{
+    // The fixtures' kind of case, only to ask whether this host can run it.
+    ::GoldenCase withFifo{"fifo", {{"fifo", "", EntryKind::Fifo}}, {"b", "fifo"}, "", 1};
+    if (const char* why = whyNodeCannotRun(withFifo))
+        GTEST_SKIP() << why;
+    ScratchDir scratch;
+    scratch.write("b", "B");
+    ASSERT_EQ(mkfifo(scratch.file("fifo").c_str(), 0644), 0);
+    RunOptions options = inFolder(scratch.path());
+    options.timeoutSeconds = 10;
+
     // No writer ever opens the FIFO: an open that waited for one would hang.
     ProgramRun fifo = runProgram(treskProgram(), {"b", "fifo"}, options);
     EXPECT_FALSE(fifo.timedOut);
     EXPECT_EQ(fifo.out, notFound("b", "fifo", "fifo"));
     EXPECT_EQ(fifo.status, 1);
-
-    ProgramRun device = runProgram(treskProgram(), {"/dev/zero", "b"}, options);
-    EXPECT_EQ(device.out, notFound("/dev/zero", "b", "/dev/zero"));
-    EXPECT_EQ(device.status, 1);
 }
 
 // A sparse file of `length` bytes, or false when the file system refuses one.

@@ -600,6 +600,8 @@ TEST_P(Golden, Output)
     exportForDos("vondle", c);
     if (!readsNamesHere(c.names))
         GTEST_SKIP() << "names as another host reads them";
+    if (const char* why = whyNodeCannotRun(c))
+        GTEST_SKIP() << why;
     ScratchDir scratch;
     ASSERT_TRUE(makeEntries(scratch, c.entries));
     expectGoldenRun(vondleProgram(), c, scratch);

@@ -62,6 +62,45 @@ bool readsNamesHere(NameReading reading)
     return false;
 }
 
+// True when `text` is well-formed UTF-8: shortest forms, no surrogates,
+// nothing above U+10FFFF.
+static bool isUtf8(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2
+                           : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        // The second byte's range; the later ones are always 80h to BFh.
+        unsigned char lowest = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        unsigned char highest = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        for (std::size_t k = 1; k < length; ++k) {
+            unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? lowest : 0x80) || next > (k == 1 ? highest : 0xBF))
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+const char* whyNodeCannotRun(const GoldenCase& c)
+{
+    if (!runningNodeBuild())
+        return nullptr;
+    for (const std::string& arg : c.args)
+        if (!isUtf8(arg))
+            return "node hands the program its arguments as UTF-8 text, where this "
+                   "case's bytes would become U+FFFD";
+    for (const Entry& entry : c.entries)
+        if (entry.kind == EntryKind::Fifo)
+            return "node's file layer (emscripten's NODERAWFS) opens a FIFO without "
+                   "O_NONBLOCK, so the open waits for a writer";
+    return nullptr;
+}
+
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 std::string caseName(const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.name; }

@@ -52,6 +52,12 @@ struct GoldenCase {
     bool stdinClosed = false;  // started without standard input
 };
 
+// Why the programs under node cannot run case `c` as the case means it, or
+// null (always null for other builds): node hands a program its
+// arguments as UTF-8 text, and emscripten's file layer there opens a FIFO
+// with a blocking open.
+const char* whyNodeCannotRun(const GoldenCase& c);
+
 void PrintTo(const GoldenCase& c, std::ostream* os);
 std::string caseName(const ::testing::TestParamInfo<GoldenCase>& info);
 

@@ -58,6 +58,15 @@ std::string withUnixLineEnds(const std::string& text, const char* streamName)
 
 bool runningWindowsBuild() { return kWindowsDir[0] != '\0'; }
 
+bool runningNodeBuild()
+{
+#ifdef DRAVELIN_NODE_PROGRAMS
+    return true;
+#else
+    return false;
+#endif
+}
+
 StartedProgram startProgram(const std::string& program, const std::vector<std::string>& args,
                             const StartOptions& options)
 {

@@ -78,6 +78,12 @@ const std::string& vondleProgram();
 // Output sent to RunOptions::stdoutPath keeps its CR LF.
 bool runningWindowsBuild();
 
+// True when the tests run the WebAssembly programs of the web build under
+// node (DRAVELIN_PROGRAM_EMULATOR=node). What node's process hands them
+// differs from what a POSIX process gets in three ways, and cases that
+// depend on them are skipped, naming the reason: whyNodeCannotRun().
+bool runningNodeBuild();
+
 // A fresh folder, removed with everything in it when the object goes.
 class ScratchDir {
 public:
