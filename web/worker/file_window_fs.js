@@ -70,12 +70,17 @@ function makeFileWindowFs(FS, windowBytes, onRead) {
   var streamOps = {
     // A file gone by the time the program opens it is a file not found,
     // as it would be on disk; the first window is read here to learn that.
+    // A File that was not looked at before its file went away says its
+    // size is 0, and only a read of the whole File (empty, if it is) fails.
     open: function (stream) {
       var node = stream.node;
       if (!FS.isFile(node.mode) || node.window)
         return;
       try {
-        loadWindow(node, 0, 0);
+        if (node.size === 0)
+          reader.readAsArrayBuffer(node.file);
+        else
+          loadWindow(node, 0, 0);
       } catch (failure) {
         throw errno(kErrnoNoEntry);
       }
