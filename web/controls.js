@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// The two tools of the page: their tabs, their forms, a run of the
+// program in its worker with progress and Cancel, and the results: the
+// command line, the exit status, the report, its picture, Save and Copy.
+'use strict';
+
+(() => {
+    const HEADER_BYTES = 28;
+
+    function selectTool(tab) {
+        for (const other of document.querySelectorAll('[role=tab]')) {
+            const selected = other === tab;
+            other.setAttribute('aria-selected', String(selected));
+            document.getElementById(other.getAttribute('aria-controls')).hidden = !selected;
+        }
+    }
+
+    function setUpTabs() {
+        const tabs = Array.from(document.querySelectorAll('[role=tab]'));
+        for (const tab of tabs) {
+            tab.addEventListener('click', () => selectTool(tab));
+            tab.addEventListener('keydown', (event) => {
+                const step = { ArrowRight: 1, ArrowLeft: -1 }[event.key];
+                if (!step)
+                    return;
+                event.preventDefault();
+                const next = tabs[(tabs.indexOf(tab) + step + tabs.length) % tabs.length];
+                next.focus();
+                selectTool(next);
+            });
+        }
+    }
+
+    // What one panel holds, found once.
+    function partsOf(panel) {
+        const find = (selector) => panel.querySelector(selector);
+        return {
+            form: find('form'),
+            run: find('.run'),
+            cancel: find('.cancel'),
+            progress: find('.progress'),
+            message: find('.message'),
+            result: find('.result'),
+            command: find('.command-line'),
+            copyCommand: find('.copy-command'),
+            status: find('.status'),
+            save: find('.save'),
+            copy: find('.copy'),
+            caption: find('.picture-caption'),
+            view: ReportView.create(find('.report')),
+        };
+    }
+
+    async function readHeader(file) {
+        return FileBytes.readSlice(file, 0, HEADER_BYTES);
+    }
+
+    // The picked files, each with its first bytes; a line of text instead
+    // when one is missing or can no longer be read.
+    async function gather(slots) {
+        const picked = [];
+        for (const { label, input } of slots) {
+            const file = FileSlots.fileOf(input);
+            if (!file)
+                return { problem: 'No file chosen for ' + label + '.' };
+            // A file deleted since it was picked may read as fewer bytes
+            // instead of failing.
+            const header = await readHeader(file).catch(() => null);
+            if (!header || header.length !== Math.min(HEADER_BYTES, file.size))
+                return { problem: '"' + file.name + '" (' + label + ') can no longer be read: ' +
+                    'it was moved, deleted or changed after it was picked. Pick it again.' };
+            picked.push({ file, header });
+        }
+        return { picked };
+    }
+
+    function setUpPanel(panel, tool) {
+        const parts = partsOf(panel);
+        let current = null;    // the run under way
+        let output = null;     // the last report's bytes
+        const say = (text) => { parts.message.textContent = text; };
+
+        for (const slot of tool.slots)
+            FileSlots.attach(slot.input.closest('.slot'), slot.input, say);
+
+        function running(on) {
+            parts.run.disabled = on;
+            parts.cancel.disabled = !on;
+            parts.progress.hidden = !on;
+            parts.progress.value = 0;
+            panel.setAttribute('aria-busy', String(on));
+        }
+
+        parts.form.addEventListener('submit', async (event) => {
+            event.preventDefault();
+            if (current)
+                return;
+            const { picked, problem } = await gather(tool.slots);
+            if (problem) {
+                say(problem);
+                return;
+            }
+            const run = tool.runFor(picked);
+            say('Running ' + run.program + '…');
+            running(true);
+            current = DravelinRunner.run({
+                program: run.program,
+                args: run.args,
+                files: run.files,
+                onProgress: (read, total) => {
+                    parts.progress.max = Math.max(1, total);
+                    parts.progress.value = Math.min(read, total);
+                },
+            });
+            const outcome = await current.done;
+            current = null;
+            running(false);
+            if (outcome.cancelled) {
+                say('Cancelled. Nothing was reported.');
+                return;
+            }
+            if (outcome.failure) {
+                say('The run failed in this browser: ' + outcome.failure);
+                return;
+            }
+            output = outcome.output;
+            parts.command.value = run.command;
+            parts.status.textContent = String(outcome.status);
+            parts.view.show(output);
+            parts.result.hidden = false;
+            say('Done: exit status ' + outcome.status + '.');
+            try {
+                await tool.draw(picked, run, outcome, parts);
+            } catch (error) {
+                parts.caption.textContent = 'No picture: the file could not be read again.';
+            }
+        });
+
+        parts.cancel.addEventListener('click', () => {
+            if (current)
+                current.cancel();
+        });
+        parts.save.addEventListener('click', () => {
+            if (output)
+                ReportView.save(output, tool.program + '-report.txt');
+        });
+        parts.copy.addEventListener('click', async () => {
+            const copied = await ReportView.copy(parts.view.text());
+            say(copied ? 'The report was copied.' : 'The browser refused to copy; select the report and copy it.');
+        });
+        parts.copyCommand.addEventListener('click', async () => {
+            const copied = await ReportView.copy(parts.command.value);
+            say(copied ? 'The command line was copied.' : 'The browser refused to copy; select the command line and copy it.');
+        });
+        return parts;
+    }
+
+    function compareTool(panel) {
+        const canvas = panel.querySelector('.difference-map');
+        const map = DifferenceMap.create(canvas, panel.querySelector('.tooltip'), panel.querySelector('.picture-caption'));
+        const options = panel.querySelector('#compare-options');
+        const tool = {
+            program: 'tresk',
+            slots: [
+                { label: 'First file', input: panel.querySelector('#compare-first') },
+                { label: 'Second file', input: panel.querySelector('#compare-second') },
+            ],
+            runFor: ([first, second]) => {
+                const run = ToolArguments.compareRun(first.file, second.file, options.value);
+                run.origin = ToolArguments.displayOrigin(options.value, FileBytes.isMz(second.header));
+                return run;
+            },
+            draw: async (picked, run, outcome, parts) => {
+                const figure = canvas.closest('figure');
+                const compared = outcome.status === 0;
+                figure.hidden = !compared;
+                if (!compared) {
+                    map.clear();
+                    return;
+                }
+                const files = picked.map(({ file, header }) => ({
+                    name: file.name,
+                    length: file.size,
+                    headerSize: FileBytes.isMz(header) ? 16 * FileBytes.wordAt(header, 8) : 0,
+                }));
+                map.show(parts.view.text(), files, run.origin);
+                const rows = Number(canvas.dataset.markCount);
+                parts.caption.textContent = 'Grey: skipped header. Light blue: compared bytes. Yellow: the longer file\'s tail. ' +
+                    'Marks: one for each of the ' + rows + ' rows, blue where File2\'s byte is larger, orange where smaller, darker for a larger difference.';
+            },
+        };
+        const parts = setUpPanel(panel, tool);
+        map.lineSource((line) => parts.view.lineText(line));
+        map.onChoose((line) => parts.view.choose(line, true));
+        parts.view.onChoose((line) => map.chooseLine(line));
+    }
+
+    function headerTool(panel) {
+        const canvas = panel.querySelector('.layout-picture');
+        const picture = LayoutPicture.create(canvas, panel.querySelector('.layout-legend'), panel.querySelector('.picture-caption'));
+        const leaveOut = panel.querySelector('#header-no-listing');
+        const tool = {
+            program: 'vondle',
+            slots: [{ label: 'File', input: panel.querySelector('#header-file') }],
+            runFor: ([picked]) => ToolArguments.headerRun(picked.file, leaveOut.checked),
+            draw: async ([picked], run, outcome, parts) => {
+                const figure = canvas.closest('figure');
+                const reported = outcome.status === 0;
+                figure.hidden = !reported;
+                if (!reported) {
+                    picture.clear();
+                    return;
+                }
+                const [start, end] = LayoutPicture.tableSlice(picked.header);
+                const table = end > start ? await FileBytes.readSlice(picked.file, start, end) : new Uint8Array(0);
+                picture.show(picked.header, table, picked.file.size);
+                parts.caption.textContent = 'Dark grey: header (black: its fixed 28 bytes, purple: the relocation table). ' +
+                    'Light blue: load image. Yellow: data past it. Dashed red: missing. Purple ticks: relocation entries.';
+            },
+        };
+        setUpPanel(panel, tool);
+    }
+
+    FileSlots.guardPage();
+    setUpTabs();
+    compareTool(document.getElementById('panel-compare'));
+    headerTool(document.getElementById('panel-header'));
+})();

@@ -1,0 +1,304 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// The picture of a tresk report: each file's compared range as a strip to
+// scale, its skipped header before it, and one mark for each row of the
+// report at the row's place, coloured by the difference. The marks are
+// drawn on a canvas, so a report of 100,000 rows costs no more page than
+// one of three.
+'use strict';
+
+const DifferenceMap = (() => {
+    // "%5lXh    %02Xh    %02Xh": the address field widens past five digits.
+    const ROW = /^ *([0-9A-F]+)h    ([0-9A-F]{2})h    ([0-9A-F]{2})h$/;
+    const HEADING = '-------  -----  -----';
+
+    // Second byte minus first: blue where the second is larger, orange
+    // where it is smaller, darker the larger the difference.
+    const RAISED = ['#2f7fc1', '#1d64a8', '#0d4a8a', '#062f5f'];
+    const LOWERED = ['#b85a14', '#994510', '#7a340a', '#552303'];
+
+    function colourOf(delta) {
+        const size = Math.abs(delta);
+        const level = size < 16 ? 0 : size < 64 ? 1 : size < 128 ? 2 : 3;
+        return (delta > 0 ? RAISED : LOWERED)[level];
+    }
+
+    // The rows of a report text: their lines, addresses and bytes.
+    function parseRows(text) {
+        const lines = text.split('\n');
+        const first = lines.indexOf(HEADING);
+        const rows = { line: [], address: [], b1: [], b2: [] };
+        if (first < 0)
+            return rows;
+        for (let line = first + 1; line < lines.length; ++line) {
+            const match = ROW.exec(lines[line]);
+            if (!match)
+                break;
+            rows.line.push(line);
+            rows.address.push(parseInt(match[1], 16) >>> 0);
+            rows.b1.push(parseInt(match[2], 16));
+            rows.b2.push(parseInt(match[3], 16));
+        }
+        return rows;
+    }
+
+    const LABEL_WIDTH = 52;
+    const STRIP_HEIGHT = 18;
+    const LANE_HEIGHT = 26;
+    const TOP = 6;
+    const HEIGHT = TOP + STRIP_HEIGHT + LANE_HEIGHT + STRIP_HEIGHT + 30;
+
+    function hex(value) {
+        return value.toString(16).toUpperCase() + 'h';
+    }
+
+    function create(canvas, tooltip, caption) {
+        let picture = null;   // what is drawn, with the geometry of the last drawing
+        let pointed = -1;     // the mark the pointer or the arrow keys are on
+        let chosen = -1;      // the mark chosen, lit
+        let onChoose = () => {};
+
+        // A report and the two files' sizes become marks and strips.
+        // files: [{ name, length, headerSize }] for File1 and File2.
+        function show(reportText, files, origin) {
+            const rows = parseRows(reportText);
+            const compared = files.map((f) => Math.max(0, f.length - f.headerSize));
+            const index = Float64Array.from(rows.address, (address) => (address - origin) >>> 0);
+            picture = { rows, files, compared, origin, index };
+            pointed = -1;
+            chosen = -1;
+            tooltip.hidden = true;
+            draw();
+        }
+
+        function geometry() {
+            const width = Math.max(200, canvas.clientWidth);
+            const headerRoom = Math.max(picture.files[0].headerSize, picture.files[1].headerSize);
+            const start = -headerRoom;
+            const end = Math.max(picture.compared[0], picture.compared[1], 1);
+            const plotLeft = LABEL_WIDTH;
+            const plotWidth = width - LABEL_WIDTH - 8;
+            const scale = plotWidth / (end - start);
+            return { width, start, end, plotLeft, plotWidth, x: (at) => plotLeft + (at - start) * scale };
+        }
+
+        function draw() {
+            if (!picture)
+                return;
+            const g = geometry();
+            picture.geometry = g;
+            const ratio = window.devicePixelRatio || 1;
+            canvas.width = Math.round(g.width * ratio);
+            canvas.height = Math.round(HEIGHT * ratio);
+            canvas.style.height = HEIGHT + 'px';
+            const context = canvas.getContext('2d');
+            context.setTransform(ratio, 0, 0, ratio, 0, 0);
+            context.clearRect(0, 0, g.width, HEIGHT);
+            context.font = '12px sans-serif';
+            context.textBaseline = 'middle';
+
+            const shorter = Math.min(picture.compared[0], picture.compared[1]);
+            const stripTops = [TOP, TOP + STRIP_HEIGHT + LANE_HEIGHT];
+            const strips = [];
+            picture.files.forEach((file, n) => {
+                const top = stripTops[n];
+                context.fillStyle = '#1a1a1a';
+                context.fillText('File' + (n + 1), 4, top + STRIP_HEIGHT / 2);
+                // The skipped header, right before the compared range.
+                const headerLeft = g.x(-file.headerSize);
+                context.fillStyle = '#8c8c8c';
+                context.fillRect(headerLeft, top, g.x(0) - headerLeft, STRIP_HEIGHT);
+                // The compared range, and past the other file's end its tail.
+                const comparedEnd = g.x(picture.compared[n]);
+                const sharedEnd = g.x(shorter);
+                context.fillStyle = '#d8e4ee';
+                context.fillRect(g.x(0), top, Math.max(1, sharedEnd - g.x(0)), STRIP_HEIGHT);
+                if (picture.compared[n] > shorter) {
+                    context.fillStyle = '#e8c25a';
+                    context.fillRect(sharedEnd, top, Math.max(1, comparedEnd - sharedEnd), STRIP_HEIGHT);
+                }
+                context.strokeStyle = '#1a1a1a';
+                context.strokeRect(headerLeft + 0.5, top + 0.5, Math.max(1, comparedEnd - headerLeft - 1), STRIP_HEIGHT - 1);
+                strips.push({
+                    header: [-file.headerSize, 0],
+                    compared: [0, picture.compared[n]],
+                    tail: picture.compared[n] > shorter ? [shorter, picture.compared[n]] : null,
+                });
+            });
+
+            // One mark per row, a colour at a time.
+            const laneTop = TOP + STRIP_HEIGHT;
+            const marks = new Array(picture.index.length);
+            const byColour = new Map();
+            for (let i = 0; i < picture.index.length; ++i) {
+                const colour = colourOf(picture.rows.b2[i] - picture.rows.b1[i]);
+                const x = g.x(picture.index[i]);
+                if (!byColour.has(colour))
+                    byColour.set(colour, []);
+                byColour.get(colour).push(x);
+                marks[i] = hex(picture.rows.address[i]) + '@' + x.toFixed(1) + '@' + colour;
+            }
+            const markWidth = Math.max(1, g.plotWidth / (g.end - g.start));
+            for (const [colour, xs] of byColour) {
+                context.fillStyle = colour;
+                for (const x of xs)
+                    context.fillRect(x, laneTop + 2, markWidth, LANE_HEIGHT - 4);
+            }
+            if (chosen >= 0) {
+                const x = g.x(picture.index[chosen]);
+                context.strokeStyle = '#000';
+                context.lineWidth = 2;
+                context.strokeRect(x - 3, laneTop, markWidth + 6, LANE_HEIGHT);
+                context.lineWidth = 1;
+            }
+
+            // The axis: the first compared byte and each file's end.
+            const axisTop = TOP + 2 * STRIP_HEIGHT + LANE_HEIGHT + 14;
+            context.fillStyle = '#1a1a1a';
+            context.textAlign = 'left';
+            context.fillText('0', g.x(0) + 2, axisTop);
+            context.textAlign = 'right';
+            context.fillText(hex(g.end), g.plotLeft + g.plotWidth, axisTop);
+            context.textAlign = 'left';
+
+            canvas.dataset.marks = marks.join(' ');
+            canvas.dataset.markCount = String(marks.length);
+            canvas.dataset.origin = hex(picture.origin);
+            canvas.dataset.domain = g.start + ' ' + g.end;
+            canvas.dataset.plot = g.plotLeft + ' ' + g.plotWidth;
+            canvas.dataset.strips = JSON.stringify(strips);
+            canvas.dataset.chosen = chosen >= 0 ? hex(picture.rows.address[chosen]) : '';
+            canvas.setAttribute('aria-label', describe());
+        }
+
+        function describe() {
+            const count = picture.index.length;
+            const [a, b] = picture.compared;
+            let text = 'Difference map: ' + count + (count === 1 ? ' row' : ' rows') +
+                ' marked; File1 compares ' + a + ' bytes after a ' + picture.files[0].headerSize +
+                '-byte header, File2 ' + b + ' bytes after a ' + picture.files[1].headerSize + '-byte header.';
+            if (count > 0)
+                text += ' Use the arrow keys to go from mark to mark and Enter to show its row.';
+            return text;
+        }
+
+        // The mark nearest to x, if it lies within a few pixels.
+        function markNear(x) {
+            const index = picture.index;
+            if (index.length === 0)
+                return -1;
+            const g = picture.geometry;
+            const at = g.start + (x - g.plotLeft) * (g.end - g.start) / g.plotWidth;
+            let low = 0;
+            let high = index.length - 1;
+            while (low < high) {
+                const middle = (low + high) >> 1;
+                if (index[middle] < at)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            let best = low;
+            if (low > 0 && Math.abs(g.x(index[low - 1]) - x) <= Math.abs(g.x(index[low]) - x))
+                best = low - 1;
+            return Math.abs(g.x(index[best]) - x) <= 5 ? best : -1;
+        }
+
+        function rowText(mark, reportLine) {
+            return reportLine(picture.rows.line[mark]);
+        }
+
+        let reportLine = () => '';
+
+        function point(mark) {
+            pointed = mark;
+            if (mark < 0) {
+                tooltip.hidden = true;
+                canvas.removeAttribute('title');
+                return;
+            }
+            const text = rowText(mark, reportLine);
+            tooltip.textContent = text;
+            canvas.title = text;
+            const x = picture.geometry.x(picture.index[mark]);
+            tooltip.style.left = Math.max(0, Math.min(x - 40, canvas.clientWidth - 200)) + 'px';
+            tooltip.hidden = false;
+            tooltip.dataset.address = hex(picture.rows.address[mark]);
+        }
+
+        function choose(mark) {
+            chosen = mark;
+            draw();
+        }
+
+        function offsetX(event) {
+            return event.clientX - canvas.getBoundingClientRect().left;
+        }
+
+        canvas.addEventListener('mousemove', (event) => {
+            if (picture)
+                point(markNear(offsetX(event)));
+        });
+        canvas.addEventListener('mouseleave', () => point(-1));
+        canvas.addEventListener('click', (event) => {
+            if (!picture)
+                return;
+            const mark = markNear(offsetX(event));
+            if (mark >= 0) {
+                point(mark);
+                choose(mark);
+                onChoose(picture.rows.line[mark]);
+            }
+        });
+        canvas.addEventListener('keydown', (event) => {
+            if (!picture || picture.index.length === 0)
+                return;
+            const last = picture.index.length - 1;
+            const from = pointed >= 0 ? pointed : chosen;
+            let mark = null;
+            if (event.key === 'ArrowRight')
+                mark = from < 0 ? 0 : Math.min(last, from + 1);
+            else if (event.key === 'ArrowLeft')
+                mark = from < 0 ? 0 : Math.max(0, from - 1);
+            else if (event.key === 'Home')
+                mark = 0;
+            else if (event.key === 'End')
+                mark = last;
+            else if (event.key === 'Enter' || event.key === ' ') {
+                if (from >= 0) {
+                    choose(from);
+                    onChoose(picture.rows.line[from]);
+                }
+                event.preventDefault();
+                return;
+            }
+            if (mark === null)
+                return;
+            event.preventDefault();
+            point(mark);
+        });
+        canvas.addEventListener('blur', () => tooltip.hidden = true);
+        window.addEventListener('resize', () => {
+            if (picture && canvas.clientWidth > 0)
+                draw();
+        });
+
+        // A line chosen in the report lights its mark, if it is a row.
+        function chooseLine(line) {
+            if (!picture)
+                return;
+            const mark = picture.rows.line.indexOf(line);
+            choose(mark);
+        }
+
+        return {
+            show,
+            chooseLine,
+            redraw: draw,
+            clear: () => { picture = null; tooltip.hidden = true; },
+            onChoose: (callback) => { onChoose = callback; },
+            lineSource: (source) => { reportLine = source; },
+        };
+    }
+
+    return { create, parseRows, colourOf };
+})();

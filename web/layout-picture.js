@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// The picture of a vondle report: the file's layout to scale, computed
+// from the header's own bytes (read here from the picked file) beside the
+// report: the header with its fixed part and relocation table, the load
+// image as the page count sizes it, what lies past it or is missing, the
+// entry point and stack, and a tick for each relocation entry.
+'use strict';
+
+const LayoutPicture = (() => {
+    const FIXED_PART = 28;
+    const FIELDS = ['signature', 'lastPageBytes', 'pageCount', 'relocationCount', 'headerParagraphs',
+        'minExtraParagraphs', 'maxExtraParagraphs', 'initialSs', 'initialSp', 'checksum',
+        'initialIp', 'initialCs', 'relocationTableOffset', 'overlayNumber'];
+    // How the report names each field it shows.
+    const REPORT_NAMES = {
+        relocationCount: 'Number of relocation items', headerParagraphs: 'Size of header',
+        initialSs: 'Stack Segment', initialSp: 'Stack Offset', checksum: 'Checksum',
+        initialIp: 'Instruction Pointer', initialCs: 'Code Segment',
+        relocationTableOffset: 'First Relocation Address', overlayNumber: 'Overlay Number',
+        lastPageBytes: 'bytes in the last page', pageCount: 'page count',
+        minExtraParagraphs: 'minimum memory', maxExtraParagraphs: 'maximum memory',
+    };
+
+    function hex(value) {
+        return value.toString(16).toUpperCase().padStart(5, '0') + 'h';
+    }
+
+    function linear(segment, offset) {
+        return segment * 16 + offset;
+    }
+
+    // Everything the picture shows, from the first 28 bytes, the
+    // relocation table's bytes (read from its offset) and the length.
+    function layoutOf(headerBytes, tableBytes, fileLength) {
+        const h = {};
+        FIELDS.forEach((name, n) => { h[name] = FileBytes.wordAt(headerBytes, 2 * n); });
+        const headerSize = 16 * h.headerParagraphs;
+        const imageEnd = h.lastPageBytes === 0 ? h.pageCount * 512 : (h.pageCount - 1) * 512 + h.lastPageBytes;
+        const count = h.relocationCount >= 0x8000 ? 0 : h.relocationCount;
+        const tableStart = h.relocationTableOffset;
+        const ticks = [];
+        for (let n = 0; n < count; ++n) {
+            const offset = FileBytes.wordAt(tableBytes, 4 * n);
+            const segment = FileBytes.wordAt(tableBytes, 4 * n + 2);
+            ticks.push(headerSize + linear(segment, offset));
+        }
+        const parts = {
+            file: [0, fileLength],
+            fixed: [0, FIXED_PART],
+            table: count > 0 ? [tableStart, tableStart + 4 * count] : null,
+            header: [0, headerSize],
+            image: [headerSize, Math.max(headerSize, imageEnd)],
+            appended: fileLength > Math.max(imageEnd, headerSize) ? [Math.max(imageEnd, headerSize), fileLength] : null,
+            missing: Math.max(imageEnd, headerSize) > fileLength ? [fileLength, Math.max(imageEnd, headerSize)] : null,
+        };
+
+        const damaged = [];
+        FIELDS.forEach((name, n) => {
+            if (2 * n + 2 > fileLength && name !== 'signature')
+                damaged.push(REPORT_NAMES[name] + ' lies past the end of the file');
+        });
+        if (h.relocationCount >= 0x8000)
+            damaged.push('Number of relocation items is negative: no entry is listed');
+        if (count > 0 && tableStart + 4 * count > fileLength)
+            damaged.push('the relocation table runs past the end of the file (entries read FFFF:FFFF)');
+        if (count > 0 && tableStart < FIXED_PART)
+            damaged.push('the relocation table overlaps the header\'s fixed part');
+        if (count > 0 && tableStart + 4 * count > headerSize && fileLength >= FIXED_PART)
+            damaged.push('the relocation table lies outside the header');
+        if (headerSize > fileLength && fileLength >= FIXED_PART)
+            damaged.push('the header is longer than the file');
+        if (imageEnd < headerSize && fileLength >= FIXED_PART)
+            damaged.push('the page count ends the file before the header does');
+
+        return {
+            header: h, headerSize, imageEnd, parts, ticks, damaged,
+            entry: headerSize + linear(h.initialCs, h.initialIp),
+            stack: headerSize + linear(h.initialSs, h.initialSp),
+            packed: h.relocationCount === 0 && h.initialCs !== 0,
+        };
+    }
+
+    const LABEL_WIDTH = 56;
+    const BAR = 20;
+    const TOP = 8;
+
+    function create(canvas, legend, caption) {
+        let layout = null;
+
+        function show(headerBytes, tableBytes, fileLength) {
+            layout = layoutOf(headerBytes, tableBytes, fileLength);
+            draw();
+            describe();
+        }
+
+        function draw() {
+            if (!layout)
+                return;
+            const width = Math.max(200, canvas.clientWidth);
+            const notes = (layout.packed ? 1 : 0) + layout.damaged.length;
+            const height = TOP + 3 * BAR + 40 + 28 + 16 * notes;
+            const ratio = window.devicePixelRatio || 1;
+            canvas.width = Math.round(width * ratio);
+            canvas.height = Math.round(height * ratio);
+            canvas.style.height = height + 'px';
+            const c = canvas.getContext('2d');
+            c.setTransform(ratio, 0, 0, ratio, 0, 0);
+            c.clearRect(0, 0, width, height);
+            c.font = '12px sans-serif';
+            c.textBaseline = 'middle';
+            const plotLeft = LABEL_WIDTH;
+            const plotWidth = width - LABEL_WIDTH - 8;
+            const p = layout.parts;
+
+            // The file, to one scale with every place the header names.
+            const end = Math.max(p.file[1], p.image[1], p.header[1], layout.entry + 1, layout.stack + 1,
+                p.table ? p.table[1] : 0, ...layout.ticks.map((t) => t + 1), 1);
+            const x = (at) => plotLeft + at * plotWidth / end;
+            const span = (range, top, colour, height = BAR) => {
+                if (!range)
+                    return;
+                c.fillStyle = colour;
+                c.fillRect(x(range[0]), top, Math.max(1.5, x(range[1]) - x(range[0])), height);
+            };
+            let top = TOP;
+            c.fillStyle = '#1a1a1a';
+            c.fillText('File', 4, top + BAR / 2);
+            span([0, Math.min(p.header[1], p.file[1])], top, '#8c8c8c');
+            span([p.image[0], Math.min(p.image[1], p.file[1])], top, '#9cc3e4');
+            span(p.appended, top, '#e8c25a');
+            if (p.missing) {
+                c.strokeStyle = '#b3261e';
+                c.setLineDash([4, 3]);
+                c.strokeRect(x(p.missing[0]) + 0.5, top + 0.5, Math.max(1, x(p.missing[1]) - x(p.missing[0]) - 1), BAR - 1);
+                c.setLineDash([]);
+            }
+            span(p.fixed, top, '#1a1a1a', 5);
+            span(p.table, top + BAR - 5, '#6a3d9a', 5);
+
+            // Relocation entries as ticks, entry point and stack as pointers.
+            top += BAR + 4;
+            c.fillStyle = '#1a1a1a';
+            c.fillText('Fixups', 4, top + 8);
+            c.fillStyle = '#6a3d9a';
+            for (const tick of layout.ticks)
+                c.fillRect(x(tick), top, 1, 16);
+            top += 20;
+            const pointer = (at, label, colour) => {
+                c.fillStyle = colour;
+                c.beginPath();
+                c.moveTo(x(at), top);
+                c.lineTo(x(at) - 5, top + 9);
+                c.lineTo(x(at) + 5, top + 9);
+                c.fill();
+                c.textAlign = x(at) > plotLeft + plotWidth / 2 ? 'right' : 'left';
+                c.fillText(label, x(at) + (c.textAlign === 'right' ? -7 : 7), top + 5);
+                c.textAlign = 'left';
+            };
+            pointer(layout.entry, 'CS:IP ' + hex(layout.entry - layout.headerSize), '#0b6b2f');
+            top += 12;
+            pointer(layout.stack, 'SS:SP ' + hex(layout.stack - layout.headerSize), '#8a1c7c');
+            top += 16;
+
+            // The header alone, to its own scale.
+            const headerEnd = Math.max(p.header[1], FIXED_PART, p.table ? p.table[1] : 0);
+            const hx = (at) => plotLeft + at * plotWidth / headerEnd;
+            c.fillStyle = '#1a1a1a';
+            c.fillText('Header', 4, top + BAR / 2);
+            c.fillStyle = '#c9c9c9';
+            c.fillRect(hx(0), top, hx(p.header[1]) - hx(0), BAR);
+            c.fillStyle = '#1a1a1a';
+            c.fillRect(hx(0), top, Math.max(1.5, hx(FIXED_PART) - hx(0)), BAR);
+            if (p.table) {
+                c.fillStyle = '#6a3d9a';
+                c.fillRect(hx(p.table[0]), top + 4, Math.max(1.5, hx(p.table[1]) - hx(p.table[0])), BAR - 8);
+            }
+            top += BAR + 16;
+
+            // The warning and the damaged fields, as the report would not say.
+            c.fillStyle = '#b3261e';
+            if (layout.packed) {
+                c.fillText('WARNING: File is Packed! (no relocation entries, code segment ' +
+                    layout.header.initialCs.toString(16).toUpperCase().padStart(4, '0') + 'h)', 4, top);
+                top += 16;
+            }
+            for (const note of layout.damaged) {
+                c.fillText('Damaged: ' + note, 4, top);
+                top += 16;
+            }
+
+            canvas.dataset.parts = JSON.stringify(p);
+            canvas.dataset.entry = String(layout.entry);
+            canvas.dataset.stack = String(layout.stack);
+            canvas.dataset.ticks = layout.ticks.join(' ');
+            canvas.dataset.packed = String(layout.packed);
+            canvas.dataset.damaged = layout.damaged.join('; ');
+        }
+
+        function describe() {
+            const p = layout.parts;
+            const items = [];
+            const range = (r) => hex(r[0]) + ' to ' + hex(r[1]) + ' (' + (r[1] - r[0]) + ' bytes)';
+            items.push(['header', 'Header: ' + range(p.header) + ', its fixed part ' + range(p.fixed)]);
+            if (p.table)
+                items.push(['table', 'Relocation table: ' + range(p.table) + ', ' + layout.ticks.length + ' entries']);
+            items.push(['image', 'Load image as the header sizes it: ' + range(p.image)]);
+            if (p.appended)
+                items.push(['appended', 'Past the load image (appended data): ' + range(p.appended)]);
+            if (p.missing)
+                items.push(['missing', 'Missing (the file is shorter than its header says): ' + range(p.missing)]);
+            items.push(['entry', 'Entry point CS:IP at file offset ' + hex(layout.entry)]);
+            items.push(['stack', 'Stack SS:SP at file offset ' + hex(layout.stack)]);
+            if (layout.packed)
+                items.push(['packed', 'WARNING: File is Packed!']);
+            for (const note of layout.damaged)
+                items.push(['damaged', 'Damaged: ' + note]);
+            legend.replaceChildren(...items.map(([part, text]) => {
+                const item = document.createElement('li');
+                item.dataset.part = part;
+                item.textContent = text;
+                return item;
+            }));
+            canvas.setAttribute('aria-label', 'File layout: ' + items.map((item) => item[1]).join('. '));
+        }
+
+        window.addEventListener('resize', () => {
+            if (layout && canvas.clientWidth > 0)
+                draw();
+        });
+
+        return { show, redraw: draw, clear: () => { layout = null; legend.replaceChildren(); } };
+    }
+
+    // How many bytes of the relocation table the picture reads.
+    function tableSlice(headerBytes) {
+        const count = FileBytes.wordAt(headerBytes, 6);
+        const offset = FileBytes.wordAt(headerBytes, 24);
+        return [offset, offset + 4 * (count >= 0x8000 ? 0 : count)];
+    }
+
+    return { create, layoutOf, tableSlice };
+})();

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// The report as the program wrote it: shown in a fixed-width view whose
+// text maps each byte to the character of the same value, so nothing is
+// lost or changed; its rows found by line; saved and copied.
+'use strict';
+
+const ReportView = (() => {
+    // Each byte 0-255 becomes the code point of the same value (what
+    // Latin-1 means; TextDecoder's 'latin1' is windows-1252 and would
+    // change 80h-9Fh).
+    function byteText(bytes) {
+        const chunk = 8192;
+        let text = '';
+        for (let i = 0; i < bytes.length; i += chunk)
+            text += String.fromCharCode.apply(null, bytes.subarray(i, i + chunk));
+        return text;
+    }
+
+    // Where each line begins, by the line ends in the bytes.
+    function lineStarts(bytes) {
+        let count = 1;
+        for (let i = 0; i < bytes.length; ++i)
+            if (bytes[i] === 0x0A)
+                ++count;
+        const starts = new Uint32Array(count);
+        let line = 1;
+        for (let i = 0; i < bytes.length; ++i)
+            if (bytes[i] === 0x0A)
+                starts[line++] = i + 1;
+        return starts;
+    }
+
+    // pre: the report, which scrolls; its chosen line is lit by a band of
+    // background, so the element holds the report's text and nothing else.
+    function create(pre) {
+        let text = '';
+        let starts = new Uint32Array([0]);
+        let chosen = -1;
+        let onChoose = () => {};
+
+        function lineHeight() {
+            return parseFloat(getComputedStyle(pre).lineHeight) || 16;
+        }
+
+        function lineCount() {
+            return text.endsWith('\n') ? starts.length - 1 : starts.length;
+        }
+
+        function lineText(line) {
+            const end = line + 1 < starts.length ? starts[line + 1] - 1 : text.length;
+            return text.slice(starts[line], end);
+        }
+
+        function show(bytes) {
+            text = byteText(bytes);
+            starts = lineStarts(bytes);
+            pre.textContent = text;
+            chosen = -1;
+            pre.style.backgroundImage = '';
+            delete pre.dataset.chosenLine;
+            pre.scrollTop = 0;
+        }
+
+        // Lights the line; with scroll, brings it into the middle of view.
+        function choose(line, scroll) {
+            if (line < 0 || line >= lineCount())
+                return;
+            chosen = line;
+            const height = lineHeight();
+            const top = parseFloat(getComputedStyle(pre).paddingTop) + line * height;
+            pre.style.backgroundImage = 'linear-gradient(#ffe08a, #ffe08a)';
+            pre.style.backgroundSize = '100% ' + height + 'px';
+            pre.style.backgroundPosition = '0 ' + top + 'px';
+            pre.dataset.chosenLine = String(line);
+            if (scroll)
+                pre.scrollTop = Math.max(0, top - (pre.clientHeight - height) / 2);
+        }
+
+        function lineAtPoint(clientY) {
+            const padding = parseFloat(getComputedStyle(pre).paddingTop);
+            const y = clientY - pre.getBoundingClientRect().top - pre.clientTop + pre.scrollTop - padding;
+            return Math.floor(y / lineHeight());
+        }
+
+        pre.addEventListener('click', (event) => {
+            if (window.getSelection().toString() !== '')
+                return;  // the user is selecting text to copy
+            const line = lineAtPoint(event.clientY);
+            choose(line, false);
+            onChoose(line);
+        });
+        pre.addEventListener('keydown', (event) => {
+            if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp')
+                return;
+            if (chosen < 0 && event.key === 'ArrowUp')
+                return;
+            event.preventDefault();
+            const line = Math.min(lineCount() - 1, Math.max(0, chosen + (event.key === 'ArrowDown' ? 1 : -1)));
+            choose(line, true);
+            onChoose(line);
+        });
+
+        return {
+            show,
+            choose,
+            lineText,
+            lineCount,
+            text: () => text,
+            chosenLine: () => chosen,
+            onChoose: (callback) => { onChoose = callback; },
+        };
+    }
+
+    // The exact bytes, as a text file the browser saves.
+    function save(bytes, fileName) {
+        const url = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+        const link = document.createElement('a');
+        link.href = url;
+        link.download = fileName;
+        link.hidden = true;
+        document.body.append(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(url), 60000);
+    }
+
+    async function copy(text) {
+        try {
+            await navigator.clipboard.writeText(text);
+            return true;
+        } catch (error) {
+            return false;
+        }
+    }
+
+    return { create, byteText, save, copy };
+})();
