@@ -23,6 +23,8 @@
 #   DRAVELIN.ZIP                    the FreeDOS package of the MS-DOS
 #                                   programs, built with cmake/dos.cmake
 #                                   (dos_zip)
+#   dravelin-<version>-web.zip      the browser page, built with
+#                                   cmake/web.cmake (web_zip)
 # Naming routines as ARCHIVE makes only those. Each archive is one routine
 # below and the list `archives` runs them; another package is one routine
 # more and its name in that list.
@@ -36,7 +38,7 @@ set -euo pipefail
 tree=$(cd "$(dirname "$0")/.." && pwd)
 archives=(debian_packages debian_packages_i386 debian_packages_arm64 debian_packages_armhf
     debian_packages_s390x static_tarball static_tarball_i386 static_tarball_arm64
-    static_tarball_armhf static_tarball_s390x source_tarball windows_zip dos_zip)
+    static_tarball_armhf static_tarball_s390x source_tarball windows_zip dos_zip web_zip)
 
 out=${1:-$tree/dist}
 mkdir -p "$out"
@@ -238,6 +240,28 @@ LSM
         TZ=UTC zip -q -9 -k -X -@ "$work/DRAVELIN.ZIP")
     mv -f "$work/DRAVELIN.ZIP" "$out/DRAVELIN.ZIP"
     made DRAVELIN.ZIP
+}
+
+# The browser page: the site folder of a web build (index.html, the page's
+# scripts and styles, programs.js with both programs inside) and the
+# licence, LICENSE.txt, all at the top of the archive, so that unpacked
+# anywhere its index.html opens as it is. Members in name order, 0644,
+# stamped SOURCE_DATE_EPOCH as UTC, no owners or further times (zip -X),
+# no folder entries (-D).
+web_zip() {
+    local build=$work/build-web files=$work/web name=dravelin-$version-web.zip
+    command -v em++ >/dev/null || { echo "release: no web archive, em++ is missing (Debian: emscripten)" >&2; exit 1; }
+    command -v zip >/dev/null || { echo "release: no web archive, zip is missing (Debian: zip)" >&2; exit 1; }
+    release_build "$build" -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/web.cmake" -DCMAKE_BUILD_TYPE=Release
+    mkdir -p "$files"
+    cp "$build"/site/* "$files/"
+    cp "$tree/LICENSE" "$files/LICENSE.txt"
+    chmod 0644 "$files"/*
+    touch -h -d "@$SOURCE_DATE_EPOCH" "$files"/* "$files"
+    (cd "$files" && find . -type f | sed 's|^\./||' | sort |
+        TZ=UTC zip -q -X -D -@ "$work/$name")
+    mv -f "$work/$name" "$out/$name"
+    made "$name"
 }
 
 for archive in "${chosen[@]}"; do

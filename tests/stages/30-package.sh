@@ -7,8 +7,8 @@
 # manual pages rendered without a warning, the licence and changelog; then
 # the release command run in two copies of the tree in different folders,
 # which must give the same bytes, its source tarball built and tested on
-# its own, the package_source target, which must give that tarball, and
-# the FreeDOS package DRAVELIN.ZIP.
+# its own, the package_source target, which must give that tarball, the
+# FreeDOS package DRAVELIN.ZIP and the browser page's zip.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build-pkg
@@ -55,6 +55,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 if command -v gzip >/dev/null; then man_suffix=.gz; else man_suffix=; fi
 source tests/support/debian_package.sh
 source tests/support/dos_package.sh
+source tests/support/web_package.sh
 source tests/support/architectures.sh
 expected_files() {  # the installed files under the prefix $1
     printf '%s\n' "$1/bin/tresk" "$1/bin/vondle" \
@@ -281,17 +282,33 @@ if [ -z "$dos_missing" ]; then
 else
     echo "package: the DOS package is skipped, $dos_missing is missing"
 fi
+# The browser page's zip needs emscripten, zip, and unzip for its check.
+web=()
+web_missing=
+for tool in em++:emscripten zip:zip unzip:unzip; do
+    if [ -z "$web_missing" ] && ! command -v "${tool%:*}" >/dev/null; then
+        web_missing="${tool%:*} (Debian: ${tool#*:})"
+    fi
+done
+if [ -z "$web_missing" ]; then
+    web=(web_zip)
+else
+    echo "package: the web archive is skipped, $web_missing is missing"
+fi
 copy_tree "$work/one/dravelin"
 (umask 077 && copy_tree "$work/two/a/longer/path/to/another")
 bash "$work/one/dravelin/cmake/release.sh" "$work/one/dravelin-dist" \
-    debian_packages source_tarball "${dos[@]}" >/dev/null ||
+    debian_packages source_tarball "${dos[@]}" "${web[@]}" >/dev/null ||
     fail "cmake/release.sh failed in $work/one/dravelin"
 (umask 077 && TZ=Pacific/Kiritimati bash "$work/two/a/longer/path/to/another/cmake/release.sh" \
-    "$work/two/a/longer/path/to/another-dist" debian_packages source_tarball "${dos[@]}" >/dev/null) ||
+    "$work/two/a/longer/path/to/another-dist" debian_packages source_tarball "${dos[@]}" "${web[@]}" >/dev/null) ||
     fail "cmake/release.sh failed in $work/two/a/longer/path/to/another"
 release=("$(basename "$deb")" "dravelin-$version.tar.gz")
 if [ ${#dos[@]} -gt 0 ]; then
     release+=(DRAVELIN.ZIP)
+fi
+if [ ${#web[@]} -gt 0 ]; then
+    release+=("dravelin-$version-web.zip")
 fi
 for archive in "${release[@]}"; do
     [ -f "$work/one/dravelin-dist/$archive" ] || fail "cmake/release.sh made no $archive"
@@ -356,5 +373,13 @@ else
     dos_checked=", no DRAVELIN.ZIP"
 fi
 
+# The browser page's zip, against its source tree.
+if [ ${#web[@]} -gt 0 ]; then
+    check_web_zip "$work/one/dravelin-dist/dravelin-$version-web.zip" "$work/one/dravelin" "$work/web-zip"
+    web_checked=", the web zip"
+else
+    web_checked=", no web zip"
+fi
+
 echo "package: ok: $(basename "$deb"), DESTDIR install, manual pages, $checked," \
-    "reproducible release ($copies), source tarball built and tested, package_source$dos_checked"
+    "reproducible release ($copies), source tarball built and tested, package_source$dos_checked$web_checked"
