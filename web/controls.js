@@ -157,7 +157,7 @@
 
     function compareTool(panel) {
         const canvas = panel.querySelector('.difference-map');
-        const map = DifferenceMap.create(canvas, panel.querySelector('.tooltip'), panel.querySelector('.picture-caption'));
+        const map = DifferenceMap.create(canvas, panel.querySelector('.tooltip'));
         const options = panel.querySelector('#compare-options');
         const tool = {
             program: 'tresk',
@@ -197,7 +197,7 @@
 
     function headerTool(panel) {
         const canvas = panel.querySelector('.layout-picture');
-        const picture = LayoutPicture.create(canvas, panel.querySelector('.layout-legend'), panel.querySelector('.picture-caption'));
+        const picture = LayoutPicture.create(canvas, panel.querySelector('.layout-legend'));
         const leaveOut = panel.querySelector('#header-no-listing');
         const tool = {
             program: 'vondle',

@@ -51,7 +51,7 @@ const DifferenceMap = (() => {
         return value.toString(16).toUpperCase() + 'h';
     }
 
-    function create(canvas, tooltip, caption) {
+    function create(canvas, tooltip) {
         let picture = null;   // what is drawn, with the geometry of the last drawing
         let pointed = -1;     // the mark the pointer or the arrow keys are on
         let chosen = -1;      // the mark chosen, lit
@@ -81,16 +81,23 @@ const DifferenceMap = (() => {
             return { width, start, end, plotLeft, plotWidth, x: (at) => plotLeft + (at - start) * scale };
         }
 
+        // The strips and marks are drawn once for each report and width,
+        // off screen; choosing a mark then costs one copy of that drawing.
+        let base = null;
+
         function draw() {
             if (!picture)
                 return;
             const g = geometry();
             picture.geometry = g;
             const ratio = window.devicePixelRatio || 1;
-            canvas.width = Math.round(g.width * ratio);
-            canvas.height = Math.round(HEIGHT * ratio);
+            base = document.createElement('canvas');
+            base.width = Math.round(g.width * ratio);
+            base.height = Math.round(HEIGHT * ratio);
+            canvas.width = base.width;
+            canvas.height = base.height;
             canvas.style.height = HEIGHT + 'px';
-            const context = canvas.getContext('2d');
+            const context = base.getContext('2d');
             context.setTransform(ratio, 0, 0, ratio, 0, 0);
             context.clearRect(0, 0, g.width, HEIGHT);
             context.font = '12px sans-serif';
@@ -143,14 +150,6 @@ const DifferenceMap = (() => {
                 for (const x of xs)
                     context.fillRect(x, laneTop + 2, markWidth, LANE_HEIGHT - 4);
             }
-            if (chosen >= 0) {
-                const x = g.x(picture.index[chosen]);
-                context.strokeStyle = '#000';
-                context.lineWidth = 2;
-                context.strokeRect(x - 3, laneTop, markWidth + 6, LANE_HEIGHT);
-                context.lineWidth = 1;
-            }
-
             // The axis: the first compared byte and each file's end.
             const axisTop = TOP + 2 * STRIP_HEIGHT + LANE_HEIGHT + 14;
             context.fillStyle = '#1a1a1a';
@@ -166,8 +165,26 @@ const DifferenceMap = (() => {
             canvas.dataset.domain = g.start + ' ' + g.end;
             canvas.dataset.plot = g.plotLeft + ' ' + g.plotWidth;
             canvas.dataset.strips = JSON.stringify(strips);
-            canvas.dataset.chosen = chosen >= 0 ? hex(picture.rows.address[chosen]) : '';
+            picture.markWidth = markWidth;
             canvas.setAttribute('aria-label', describe());
+            paint();
+        }
+
+        // The drawing, with a frame around the chosen mark.
+        function paint() {
+            const context = canvas.getContext('2d');
+            context.setTransform(1, 0, 0, 1, 0, 0);
+            context.clearRect(0, 0, canvas.width, canvas.height);
+            context.drawImage(base, 0, 0);
+            if (chosen >= 0) {
+                const ratio = window.devicePixelRatio || 1;
+                const x = picture.geometry.x(picture.index[chosen]);
+                context.setTransform(ratio, 0, 0, ratio, 0, 0);
+                context.strokeStyle = '#000';
+                context.lineWidth = 2;
+                context.strokeRect(x - 3, TOP + STRIP_HEIGHT, picture.markWidth + 6, LANE_HEIGHT);
+            }
+            canvas.dataset.chosen = chosen >= 0 ? hex(picture.rows.address[chosen]) : '';
         }
 
         function describe() {
@@ -227,7 +244,7 @@ const DifferenceMap = (() => {
 
         function choose(mark) {
             chosen = mark;
-            draw();
+            paint();
         }
 
         function offsetX(event) {

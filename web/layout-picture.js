@@ -84,7 +84,7 @@ const LayoutPicture = (() => {
     const BAR = 20;
     const TOP = 8;
 
-    function create(canvas, legend, caption) {
+    function create(canvas, legend) {
         let layout = null;
 
         function show(headerBytes, tableBytes, fileLength) {

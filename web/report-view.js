@@ -38,8 +38,16 @@ const ReportView = (() => {
         let chosen = -1;
         let onChoose = () => {};
 
+        // The distance from one line to the next as laid out, which the
+        // browser rounds from the style's line height: over 100,000 lines
+        // the rounding adds up to many lines.
         function lineHeight() {
-            return parseFloat(getComputedStyle(pre).lineHeight) || 16;
+            const style = getComputedStyle(pre);
+            const padding = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+            const lines = lineCount();
+            if (lines > 0 && pre.scrollHeight > padding)
+                return (pre.scrollHeight - padding) / lines;
+            return parseFloat(style.lineHeight) || 16;
         }
 
         function lineCount() {

@@ -58,8 +58,9 @@ cmake -S . -B "$build" "${toolchain[@]}" >"$work/web.log" 2>&1 &&
     fail "$build/site lacks index.html or programs.js"
 echo "web: the site is $(du -sk "$build/site" | cut -f1) KiB in $(ls "$build/site" | wc -l) files"
 
+# The WebAssembly programs' golden cases under node, where that test is.
 if [ -f tests/web/node_golden.sh ]; then
-    DRAVELIN_WEB_TREE=$build bash tests/web/node_golden.sh
+    bash tests/web/node_golden.sh "$build"
 fi
 
 screenshot=${DRAVELIN_WEB_SCREENSHOT:+$PWD/$DRAVELIN_WEB_SCREENSHOT}

@@ -565,7 +565,7 @@ def check_narrow(driver, url, f):
 
 
 def take_screenshot(driver, url, f):
-    driver.set_window_size(1000, 1000)
+    driver.set_window_size(1000, 1150)
     driver.get(url)
     run_case(driver, {'program': 'tresk', 'files': [f['PROG.EXE'], f['PROG2.EXE']], 'options': ''})
     canvas = driver.execute_script("return document.querySelector('[role=tabpanel]:not([hidden]) canvas')")
