@@ -10,9 +10,12 @@
 //   { kind: 'failure', message }                  the run could not happen
 // and the runner ends the worker after the last.
 
-// Reads served to the program in a block of this size: see
-// file_window_fs.js, and bench/web/ for the measurements.
-var kWindowBytes = 4 * 1024 * 1024;
+// The program's reads are served from a window of this size per file
+// (file_window_fs.js). In Chromium each slice read of a File costs a few
+// milliseconds, so larger windows read faster: 1 MiB takes half again
+// the time of 8 MiB on two 256 MiB files; past 8 MiB the gain is small
+// while each doubling adds some 30 MiB to the page's peak (bench/web/).
+var kWindowBytes = 8 * 1024 * 1024;
 var kProgressInterval = 50;  // milliseconds between progress messages
 var kWorkFolder = '/work';   // the program's working folder
 
