@@ -17,9 +17,18 @@ set(DRAVELIN_DOS ON CACHE BOOL "Build the MS-DOS programs" FORCE)
 # no unwind tables: none of them has a run-time here. No stack protector
 # (it would need a canary in a segment register) and no position-independent
 # code (the image is linked at one address).
-set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -fno-exceptions -fno-rtti -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-threadsafe-statics -U_FORTIFY_SOURCE -ffunction-sections -fdata-sections")
-# Small before fast: everything shares the segment with the two 16383-byte
-# buffers of the comparison.
+set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -fno-exceptions -fno-rtti -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-threadsafe-statics -U_FORTIFY_SOURCE -ffunction-sections -fdata-sections -Os")
+# Small before fast, in every build type: everything shares the segment
+# with the two 16383-byte buffers of the comparison, and the code of -O2 or
+# -O3 leaves them no room. -Os also ends the common flags above, for a
+# build type of none or of a name of its own. So the build types differ
+# only in -g and NDEBUG, and the linker's image keeps no debug information.
+# (Cache entries: set here, before the compiler's defaults are read, they
+# are the defaults.)
+set(CMAKE_CXX_FLAGS_DEBUG "-Os -g" CACHE STRING "Flags of a Debug build")
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags of a Release build")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-Os -g -DNDEBUG" CACHE STRING "Flags of a RelWithDebInfo build")
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Os -DNDEBUG" CACHE STRING "Flags of a MinSizeRel build")
 set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "Build type")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostdlib -static -Wl,--gc-sections")
 

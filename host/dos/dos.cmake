@@ -3,6 +3,27 @@
 # the C library the programs use, all built with the programs' own flags;
 # the programs link nothing else (no libc, libgcc or libstdc++).
 set(dos ${CMAKE_CURRENT_SOURCE_DIR}/dos)
+
+# Without optimisation the programs cannot link: libstdc++'s headers leave
+# the code of std::allocator and its kind to the library, which is not
+# linked here. The last -O of the flags counts, as with the compiler; none
+# is -O0.
+if(CMAKE_CONFIGURATION_TYPES)
+  set(dos_build_types ${CMAKE_CONFIGURATION_TYPES})
+else()
+  set(dos_build_types "${CMAKE_BUILD_TYPE}")
+endif()
+foreach(type IN LISTS dos_build_types)
+  string(TOUPPER "${type}" upper_type)
+  set(flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${upper_type}}")
+  string(REGEX MATCHALL "(^| )-O[^ ]*" levels "${flags}")
+  list(POP_BACK levels level)
+  string(STRIP "${level}" level)
+  if(level STREQUAL "" OR level STREQUAL "-O0")
+    # A leading blank keeps CMake from breaking the line.
+    message(FATAL_ERROR " The DOS build of type '${type}' compiles without optimisation, which cannot link: give it -Os (every build type's default with cmake/dos.cmake), or use -DCMAKE_BUILD_TYPE=MinSizeRel")
+  endif()
+endforeach()
 add_library(dravelin_host STATIC
   output.cpp confine_none.cpp
   ${dos}/start.cpp ${dos}/dos_calls.cpp ${dos}/dos_stream.cpp ${dos}/host_dos.cpp

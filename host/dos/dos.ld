@@ -11,6 +11,16 @@ ENTRY(_start)
 EXTERN(_start)
 
 STACK_TOP = 0xFFF0;
+/* What the segment must hold beyond the image and .bss; the link checks
+   it below, in a message that repeats these two figures. The stack: the
+   deepest call chain (a formatted line of 512 bytes and the formatter's
+   frames below it) and the start-up's frames above it, with room to
+   spare. */
+STACK_SIZE = 0x1900;
+/* The heap the programs need: tresk's two buffers of 16383 bytes
+   (tresk/file_cursor.h), each rounded up to 16384 behind host/dos/heap.cpp's
+   8-byte header, and 1 KiB for the rest (vondle's names, a long line). */
+HEAP_NEEDED = 2 * (8 + 16384) + 1024;
 
 SECTIONS
 {
@@ -61,7 +71,12 @@ SECTIONS
         __bss_end = .;
     }
     EXTRA_PARAGRAPHS = (0x10000 - IMAGE_SIZE + 15) / 16;
-    ASSERT(__bss_end + 0x2000 <= STACK_TOP, "the program leaves less than 8 KiB for its heap and stack")
+
+    /* The heap is all that lies between .bss and the stack. An image too
+       big for it would end its comparisons with "Out of memory". */
+    __heap_end = STACK_TOP - STACK_SIZE;
+    ASSERT(__bss_end <= __heap_end && __heap_end - __bss_end >= HEAP_NEEDED,
+           "the program does not fit its 64 KiB segment: code, data and .bss leave less than the 33808 bytes of heap and 6400 of stack it needs (build it with -Os)")
 
     /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.gnu*) *(.debug*) }
 }

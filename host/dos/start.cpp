@@ -78,7 +78,9 @@ _start:
 )");
 
 extern "C" {
+// host/dos/dos.ld: the heap lies between them, the stack above.
 extern char __bss_end[];
+extern char __heap_end[];
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 }
@@ -86,20 +88,6 @@ extern void (*__init_array_end[])();
 int programMain(int argc, char** argv) asm("main");
 
 namespace {
-
-// Deep enough for the longest call chain: a formatted line of 512 bytes
-// and the formatter's frames below it, with room to spare.
-constexpr std::uintptr_t kStackReserve = 6144;
-
-// The room left between the end of the data and the stack; the stack
-// keeps what it may need below the point where the program starts.
-void startHeap()
-{
-    char here;
-    auto start = reinterpret_cast<std::uintptr_t>(__bss_end);
-    std::uintptr_t end = reinterpret_cast<std::uintptr_t>(&here) - kStackReserve;
-    heapInit(__bss_end, end > start ? end - start : 0);
-}
 
 // A byte of another segment: the PSP lies 256 bytes below this one.
 std::uint8_t farByte(std::uint16_t segment, std::uint16_t offset)
@@ -121,7 +109,7 @@ char* words[kCommandTailMaxWords + 2];
 
 extern "C" [[noreturn]] void dosStart(std::uint32_t psp)
 {
-    startHeap();
+    heapInit(__bss_end, static_cast<std::size_t>(__heap_end - __bss_end));
     for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor)
         (*constructor)();
 

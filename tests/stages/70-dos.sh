@@ -13,7 +13,11 @@
 #   - tresk across the 16383-byte block edges on files up to 200 KB, with
 #     the native tresk's output on the same files;
 #   - the programs of DRAVELIN.ZIP (cmake/release.sh dos_zip), unpacked,
-#     on the block edges and the reports.
+#     on the block edges and the reports;
+#   - the programs of every CMAKE_BUILD_TYPE (none, empty, Debug, Release,
+#     RelWithDebInfo, MinSizeRel) on one of each; and outside DOS, a build
+#     without optimisation refused at configure time and one with -O3 at
+#     the link, each by its message.
 # Each output is compared byte for byte with the expected one, every "\n"
 # as CR LF, and each exit status as ERRORLEVEL tells it. One summary line
 # per DOS; any failure fails the stage. The FreeDOS boot floppy comes from
@@ -101,6 +105,32 @@ for program in TRESK VONDLE; do
     check_8086_start "$build/$program.EXE" >"$work/start.txt" ||
         fail "$program.EXE runs code an 8086 lacks before it has told the processor: $(head -n 3 "$work/start.txt")"
 done
+
+# Every build type builds programs that work (each is run below, in both
+# sessions) or stops at configure time with one line; an image too big for
+# its segment fails to link, saying so.
+types=(None "" Debug Release RelWithDebInfo MinSizeRel)
+type_dirs=(NONE EMPTY DEBUG RELEASE RELDEBUG MINSIZE)
+for i in "${!types[@]}"; do
+    dir=$work/type-${type_dirs[i]}
+    { cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DCMAKE_BUILD_TYPE="${types[i]}" &&
+        cmake --build "$dir" -j"$jobs"; } >"$work/type.log" 2>&1 ||
+        { tail -n 20 "$work/type.log" >&2; fail "the DOS build of type '${types[i]}' failed"; }
+done
+refusal="   The DOS build of type 'Debug' compiles without optimisation, which cannot link: give it -Os (every build type's default with cmake/dos.cmake), or use -DCMAKE_BUILD_TYPE=MinSizeRel"
+if cmake -S . -B "$work/type-O0" -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" >"$work/type.log" 2>&1 || ! grep -qxF "$refusal" "$work/type.log"; then
+    tail -n 20 "$work/type.log" >&2
+    fail "a DOS build without optimisation was not refused at configure time with its one line"
+fi
+budget="the program does not fit its 64 KiB segment: code, data and .bss leave less than the 33808 bytes of heap and 6400 of stack it needs (build it with -Os)"
+cmake -S . -B "$work/type-O3" -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE=-O3 >"$work/type.log" 2>&1 || fail "the DOS build with -O3 does not configure"
+if cmake --build "$work/type-O3" --target tresk >"$work/type.log" 2>&1 ||
+    ! grep -qF ": $budget" "$work/type.log" || [ -e "$work/type-O3/TRESK.EXE" ]; then
+    tail -n 20 "$work/type.log" >&2
+    fail "the DOS build with -O3, too big for its segment, did not fail to link with the budget's message"
+fi
 
 golden=(tresk_golden_test vondle_golden_test)
 [ -f "$native/CMakeCache.txt" ] || cmake -S . -B "$native" >"$work/native.log" 2>&1
@@ -254,6 +284,21 @@ else
     done
     package=yes
 fi
+
+# ---- the build types -------------------------------------------------------
+
+# Each build type's programs on the command lines that need the most of
+# the segment: tresk across the block edges with both buffers, and vondle.
+mkdir "$disk/T"
+for i in "${!types[@]}"; do
+    mkdir "$disk/T/${type_dirs[i]}"
+    cp "$work/type-${type_dirs[i]}/TRESK.EXE" "$work/type-${type_dirs[i]}/VONDLE.EXE" "$disk/T/${type_dirs[i]}/"
+    for run in "${edge_runs[0]}" "${self_runs[0]%%:*}"; do
+        IFS=$sep read -r _ folder dir program args expected status label < <(sed -n "${run}p" "$runs")
+        add_run "$folder" "$dir" "\\T\\${type_dirs[i]}$program" "$args" "$expected" "$status" \
+            "build type '${types[i]}': $label"
+    done
+done
 
 # ---- the command lines ----------------------------------------------------
 
@@ -509,4 +554,5 @@ fi
 
 [ "$result" = passed ] || fail "see above"
 echo "dos: $golden_runs golden cases, ${#self_runs[@]} header reports," \
-    "${#edge_runs[@]} block-edge comparisons; DRAVELIN.ZIP run: $package"
+    "${#edge_runs[@]} block-edge comparisons; DRAVELIN.ZIP run: $package;" \
+    "${#types[@]} build types run, -O0 refused at configure time, -O3 at the link"
