@@ -81,9 +81,8 @@ void expectLikeHost(const char* format, ...)
     va_end(args);
 }
 
-// For flags that C says are ignored where they stand (0 beside - or a
-// precision, space beside +, + and space on unsigned conversions), which
-// gcc's check reports as mistakes.
+// For a flag that C says is ignored where it stands (0 beside -), which
+// gcc's check reports as a mistake.
 void expectIgnoredFlagsLikeHost(const char* format, ...)
 {
     std::va_list args;
@@ -135,64 +134,41 @@ TEST(DosFormat, TheProgramsFormats)
 TEST(DosFormat, SignedValuesAndFlags)
 {
     for (int value : {0, 1, -1, 42, -42, INT_MAX, INT_MIN}) {
-        expectLikeHost("[%d] [%i] [%+d] [% d]", value, value, value, value);
-        expectLikeHost("[%12d] [%-12d] [%012d] [%+012d] [% 012d]", value, value, value, value, value);
-        expectLikeHost("[%2d] [%.0d] [%.5d] [%8.5d] [%-8.5d] [%+.3d]", value, value, value, value, value,
-                       value);
-        expectIgnoredFlagsLikeHost("[%+ d] [%-012d] [%08.5d] [%0-8.3i]", value, value, value, value);
-        expectLikeHost("[%hd] [%hhd] [%hi]", value, value, value);
+        expectLikeHost("[%d] [%i] [%12d] [%-12d] [%012d] [%2d] [%-1d] [%19i]", value, value, value,
+                       value, value, value, value, value);
+        expectIgnoredFlagsLikeHost("[%-012d] [%0-8i]", value, value);
     }
     for (long long value : {0LL, -1LL, 1LL << 40, -(1LL << 40), LLONG_MIN, LLONG_MAX})
-        expectLikeHost("[%lld] [%+20lld] [%-20lld] [%020lld] [%jd]", value, value, value, value,
-                       static_cast<std::intmax_t>(value));
-    expectLikeHost("[%zd] [%td]", static_cast<std::ptrdiff_t>(-5), static_cast<std::ptrdiff_t>(PTRDIFF_MIN));
+        expectLikeHost("[%lld] [%20lld] [%-20lld] [%020lld]", value, value, value, value);
 }
 
 TEST(DosFormat, UnsignedValuesAndFlags)
 {
     for (unsigned value : {0u, 1u, 0x7Fu, 0x80u, 0xFFu, 0x8000u, 0xFFFFu, 0x10000u, 0x80000000u, 0xFFFFFFFFu}) {
-        expectLikeHost("[%u] [%x] [%X] [%10u] [%-10x] [%010X] [%.6x] [%.0u] [%2X]", value, value, value,
+        expectLikeHost("[%u] [%X] [%10u] [%-10X] [%010X] [%2X] [%19u] [%-39X] [%08X]", value, value, value,
                        value, value, value, value, value, value);
-        // '+' and ' ' are for signed conversions only.
-        expectIgnoredFlagsLikeHost("[%+u] [% x] [%+ X] [%-010X] [%010.4x]", value, value, value, value, value);
-        expectLikeHost("[%hu] [%hx] [%hhu] [%hhX]", value, value, value, value);
+        expectIgnoredFlagsLikeHost("[%-010X] [%0-9u]", value, value);
     }
-    for (std::size_t value : {std::size_t{0}, SIZE_MAX})
-        expectLikeHost("[%zu] [%zx] [%tx] [%ju]", value, value, static_cast<std::ptrdiff_t>(value),
-                       static_cast<std::uintmax_t>(value));
 }
 
-TEST(DosFormat, WidthAndPrecisionFromArguments)
-{
-    for (int width : {0, 1, 5, -5, 40, -40})
-        expectLikeHost("[%*d] [%*s] [%-*X]", width, 123, width, "abc", width, 0xBEEFu);
-    for (int precision : {-5, 0, 2, 8})
-        expectLikeHost("[%.*d] [%.*s] [%6.*x]", precision, 7, precision, "abcdef", precision, 0xABu);
-}
-
-TEST(DosFormat, StringsAndCharacters)
+TEST(DosFormat, Strings)
 {
     std::string longText(700, 'L');
     for (std::size_t i = 0; i < longText.size(); i += 7)
         longText[i] = static_cast<char>('a' + i % 26);
-    expectLikeHost("[%s] [%5s] [%-5s] [%.0s] [%.2s]", "", "", "", "", "");
-    expectLikeHost("[%s] [%3s] [%-3s] [%.3s] [%6.2s] [%-6.2s]", "wider", "wider", "wider", "wider",
-                   "wider", "wider");
+    expectLikeHost("[%s] [%5s] [%-5s]", "", "", "");
+    expectLikeHost("[%s] [%3s] [%-3s] [%7s] [%-7s]", "wider", "wider", "wider", "wider", "wider");
     expectLikeHost("%s|%s", longText.c_str(), longText.c_str() + 500);
-    expectLikeHost("%.600s", longText.c_str());
     expectLikeHost("\xE8\xFF %s \x80", "\xC7\xA0");
-    expectLikeHost("[%c] [%3c] [%-3c] [%c] [%c]", 'A', 'B', 'C', '\xE8', '\t');
-    expectLikeHost("[%c] after a NUL", '\0');
-    expectLikeHost("100%% %%%s%%", "x");
-    // A precision is a limit on reading, too: these bytes end in no NUL.
-    const char unterminated[3] = {'a', 'b', 'c'};
-    expectLikeHost("[%.3s] [%.*s]", unterminated, 2, unterminated);
 }
 
+// What no program prints with is refused, where a guess would print a
+// wrong line.
 TEST(DosFormat, ConversionsItCannotHandle)
 {
     char buffer[32];
-    for (const char* format : {"%f", "%p", "%n", "%q", "text %", "%5", "%lf"}) {
+    for (const char* format : {"%f", "%p", "%n", "%q", "text %", "%5", "%lf", "%x", "%c", "%%", "%+d", "% d",
+                               "%*d", "%.3d", "%5.2s", "%hd", "%hhu", "%jd", "%zu", "%td"}) {
         SCOPED_TRACE(format);
         EXPECT_LT(formatOurs(buffer, sizeof buffer, format, 1.0), 0);
         // What came before the bad conversion is kept, and ended.
@@ -412,6 +388,54 @@ TEST(DosHeap, TheComparisonsBuffersAndAGrowingString)
     auto* b = static_cast<unsigned char*>(second);
     EXPECT_TRUE(std::all_of(a, a + 16383, [](unsigned char x) { return x == 0xA1; }));
     EXPECT_TRUE(std::all_of(b, b + 16383, [](unsigned char x) { return x == 0xB2; }));
+}
+
+// A block's whole cost: its size rounded up, and its header.
+constexpr std::size_t cost(std::size_t size)
+{
+    return kHeapHeaderSize + (size + kHeapAlignment - 1) / kHeapAlignment * kHeapAlignment;
+}
+
+// Arenas cut to the byte hold exactly the blocks their size says, and the
+// heap touches nothing outside them: the DOS build's budget of heap
+// (host/dos/dos.ld) is counted this way, from an arena that starts where
+// .bss ends, on an even address.
+TEST(DosHeap, AnArenaHoldsWhatItsSizeSays)
+{
+    struct Case {
+        const char* label;
+        std::size_t offset;  // of the arena's start from an aligned address
+        std::size_t size;
+        std::vector<std::size_t> blocks;
+    };
+    const Case cases[] = {
+        {"tresk's two buffers", 0, 2 * cost(16383), {16383, 16383}},
+        {"the same from an even start", 2, kHeapAlignment - 2 + 2 * cost(16383), {16383, 16383}},
+        {"and the smallest block behind", 2, kHeapAlignment - 2 + 2 * cost(16383) + cost(1),
+         {16383, 16383, 1}},
+        {"blocks of the alignment", 0, 4 * cost(kHeapAlignment),
+         {kHeapAlignment, kHeapAlignment, kHeapAlignment, kHeapAlignment}},
+        {"one smallest block", 0, cost(1), {kHeapAlignment}},
+        {"too small for one", 0, cost(1) - 1, {}},
+        {"a few bytes", 3, 4, {}},
+    };
+    constexpr std::size_t kMargin = 64;
+    static Arena arena;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::memset(arena.bytes, 0x5A, sizeof arena.bytes);
+        unsigned char* start = arena.bytes + kMargin + c.offset;
+        heapInit(start, c.size);
+        for (std::size_t size : c.blocks) {
+            void* block = heapAllocate(size);
+            ASSERT_NE(block, nullptr) << "a block of " << size;
+            std::memset(block, 0xC3, size);
+        }
+        EXPECT_EQ(heapAllocate(1), nullptr);
+        EXPECT_TRUE(std::all_of(arena.bytes, start, [](unsigned char b) { return b == 0x5A; }));
+        EXPECT_TRUE(std::all_of(start + c.size, arena.bytes + sizeof arena.bytes,
+                                [](unsigned char b) { return b == 0x5A; }));
+    }
 }
 
 TEST(DosHeap, SizesAtTheEdges)

@@ -101,12 +101,26 @@ std::string sampleBytes()
 }
 
 // One step of a script run on both streams: what it returned, as text.
-enum class Step { Getc, Read3, Read700, SeekSet, SeekCur, SeekEnd, Length, Error };
+enum class Step { Getc, Getcs, Read1, Read3, Read700, ReadEmpty, SeekSet, SeekCur, SeekEnd, Length, Error };
 
 std::string runOnHost(std::FILE* file, Step step, long argument)
 {
     switch (step) {
     case Step::Getc: return std::to_string(std::getc(file));
+    case Step::Getcs: {
+        std::string got;
+        for (long i = 0; i < argument; ++i)
+            got += std::to_string(std::getc(file)) + ",";
+        return got;
+    }
+    case Step::Read1: {
+        char to = 0;
+        return std::to_string(std::fread(&to, 1, 1, file)) + ":" + std::to_string(to);
+    }
+    case Step::ReadEmpty: {
+        char to[4];
+        return std::to_string(std::fread(to, 0, 4, file)) + std::to_string(std::fread(to, 4, 0, file));
+    }
     case Step::Read3:
     case Step::Read700: {
         std::string to(step == Step::Read3 ? 3 : 700, '\0');
@@ -130,6 +144,20 @@ std::string runOnDos(DosStream* stream, Step step, long argument)
 {
     switch (step) {
     case Step::Getc: return std::to_string(streamGetc(stream));
+    case Step::Getcs: {
+        std::string got;
+        for (long i = 0; i < argument; ++i)
+            got += std::to_string(streamGetc(stream)) + ",";
+        return got;
+    }
+    case Step::Read1: {
+        char to = 0;
+        return std::to_string(streamRead(&to, 1, 1, stream)) + ":" + std::to_string(to);
+    }
+    case Step::ReadEmpty: {
+        char to[4];
+        return std::to_string(streamRead(to, 0, 4, stream)) + std::to_string(streamRead(to, 4, 0, stream));
+    }
     case Step::Read3:
     case Step::Read700: {
         std::string to(step == Step::Read3 ? 3 : 700, '\0');
@@ -173,6 +201,10 @@ TEST(DosStream, ReadsAsTheHostLibraryDoes)
                                   {Step::Read3, 0}}},
         {"relative seeks", {{Step::Getc, 0}, {Step::SeekCur, 10}, {Step::Getc, 0}, {Step::SeekCur, -5},
                             {Step::Read3, 0}, {Step::SeekEnd, -2}, {Step::Read3, 0}, {Step::Getc, 0}}},
+        // One byte left in the buffer, then a read that takes it first.
+        {"the last buffered byte", {{Step::Getcs, 511}, {Step::Read3, 0}, {Step::Getc, 0}}},
+        {"single bytes and empty reads", {{Step::Read1, 0}, {Step::ReadEmpty, 0}, {Step::Getc, 0},
+                                          {Step::Read1, 0}, {Step::SeekEnd, 0}, {Step::Read1, 0}}},
     };
     for (bool unbuffered : {false, true}) {
         for (const Script& script : scripts) {
@@ -210,6 +242,38 @@ TEST(DosStream, AFailedReadIsAnErrorThatStays)
     streamClose(stream);
 }
 
+// tresk reads its two files by turns: every stream open at once reads its
+// own file, through its own buffer.
+TEST(DosStream, StreamsOpenAtOnceReadTheirOwnFiles)
+{
+    ScratchDir scratch;
+    std::vector<std::string> contents;
+    std::vector<DosStream*> streams;
+    for (int i = 0; i < 8; ++i) {
+        std::string name = std::to_string(i);
+        std::string bytes = sampleBytes().substr(static_cast<std::size_t>(i) * 100, 1200);
+        scratch.write(name, bytes);
+        DosStream* stream = openStream(scratch.file(name));
+        if (!stream)
+            break;
+        contents.push_back(bytes);
+        streams.push_back(stream);
+    }
+    // tresk keeps two files open, vondle one.
+    ASSERT_GE(streams.size(), 2u);
+    for (std::size_t at = 0; at < 1200; at += 600) {
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            SCOPED_TRACE("stream " + std::to_string(i) + " at " + std::to_string(at));
+            EXPECT_EQ(streamGetc(streams[i]), static_cast<unsigned char>(contents[i][at]));
+            std::string rest(599, '\0');
+            EXPECT_EQ(streamRead(rest.data(), 1, rest.size(), streams[i]), rest.size());
+            EXPECT_EQ(rest, contents[i].substr(at + 1, 599));
+        }
+    }
+    for (DosStream* stream : streams)
+        EXPECT_EQ(streamClose(stream), 0);
+}
+
 TEST(DosStream, StreamsAreFreedWhenClosed)
 {
     ScratchDir scratch;
@@ -217,14 +281,44 @@ TEST(DosStream, StreamsAreFreedWhenClosed)
     std::vector<DosStream*> streams;
     while (DosStream* stream = openStream(scratch.file("f")))
         streams.push_back(stream);
-    // tresk keeps two files open, vondle one.
-    EXPECT_GE(streams.size(), 2u);
+    ASSERT_FALSE(streams.empty());
+    // A handle DOS will not close (here: closed already) is EOF from
+    // fclose, and its stream is free all the same.
+    close(streams.back()->handle);
+    EXPECT_EQ(streamClose(streams.back()), -1);
+    streams.pop_back();
     for (DosStream* stream : streams)
         streamClose(stream);
     DosStream* again = openStream(scratch.file("f"));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(streamGetc(again), 'x');
     streamClose(again);
+}
+
+// A pipe cannot seek, as a handle DOS refuses a seek on: what is read
+// next would come from the wrong place, so the stream's error is set, and
+// tresk and vondle report a read error.
+TEST(DosStream, AFailedSeekOrLengthIsAnError)
+{
+    for (bool lengthFirst : {false, true}) {
+        SCOPED_TRACE(lengthFirst ? "length" : "seek");
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        ASSERT_EQ(write(ends[1], "MZ\1\2\3\4\5\6\7\10", 10), 10);
+        DosStream* stream = streamOnHandle(static_cast<std::uint16_t>(ends[0]));
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(streamGetc(stream), 'M');
+        if (lengthFirst) {
+            streamLength(stream);
+        } else {
+            EXPECT_EQ(streamSeek(stream, 8, 0), -1);
+            EXPECT_EQ(streamGetc(stream), -1);
+        }
+        EXPECT_TRUE(streamError(stream));
+        EXPECT_EQ(streamSeek(stream, 0, 0), -1);
+        streamClose(stream);
+        close(ends[1]);
+    }
 }
 
 // Standard output in text mode, on a file of the scratch folder.
@@ -264,6 +358,8 @@ TEST(DosStream, TextModeWritesEachLineEndAsCrLf)
         {{longLine + "\n" + longLine}, longLine + "\r\n" + longLine},
         {{edge + "\n\n" + edge + "\n"}, edge + "\r\n\r\n" + edge + "\r\n"},
         {{"\t\t\t1   : x\r"}, "\t\t\t1   : x\r"},
+        {{"x"}, "x"},
+        {{std::string(255, 'c') + "\n"}, std::string(255, 'c') + "\r\n"},
     };
     for (const Case& c : cases) {
         bool allWritten;
@@ -279,6 +375,80 @@ TEST(DosStream, AShortWriteIsAFullDisk)
     EXPECT_FALSE(allWritten);
     EXPECT_EQ(kept, "1234");
     EXPECT_EQ(streamWriteError(), ENOSPC);
+}
+
+// Standard output on `fd` for the length of one test's writes.
+class StandardOutputOn {
+public:
+    StandardOutputOn(int target, int fd) : target_(target), saved_(dup(target))
+    {
+        std::fflush(nullptr);
+        dup2(fd, target);
+    }
+    ~StandardOutputOn()
+    {
+        dup2(saved_, target_);
+        close(saved_);
+    }
+
+private:
+    int target_;
+    int saved_;
+};
+
+std::string contentsOf(const std::string& path)
+{
+    std::string bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    for (int c; file && (c = std::getc(file)) != EOF;)
+        bytes += static_cast<char>(c);
+    if (file)
+        std::fclose(file);
+    return bytes;
+}
+
+// The programs' report goes to handle 1 and their messages to handle 2,
+// each "\n" as CR LF, so that `tresk a b >report` keeps the messages on the
+// screen.
+TEST(DosStream, TheStandardStreamsWriteTheirOwnHandles)
+{
+    ScratchDir scratch;
+    int out = open(scratch.file("1").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(scratch.file("2").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    {
+        StandardOutputOn outputs(1, out);
+        StandardOutputOn errors(2, err);
+        EXPECT_FALSE(streamError(&dosStandardOutput));
+        EXPECT_FALSE(streamError(&dosStandardError));
+        EXPECT_EQ(streamWrite("report\n", 1, 7, &dosStandardOutput), 7u);
+        EXPECT_EQ(streamWrite("message\n", 1, 8, &dosStandardError), 8u);
+        EXPECT_EQ(streamClose(&dosStandardOutput), 0);
+        EXPECT_EQ(streamClose(&dosStandardError), 0);
+    }
+    close(out);
+    close(err);
+    EXPECT_EQ(contentsOf(scratch.file("1")), "report\r\n");
+    EXPECT_EQ(contentsOf(scratch.file("2")), "message\r\n");
+}
+
+// A write DOS refuses (here: on a handle open for reading only) is EIO,
+// after a full disk as before it, and the stream's error: fclose of
+// standard output says so.
+TEST(DosStream, ARefusedWriteIsAnInputOutputError)
+{
+    bool allWritten;
+    writtenInTextMode({"12345"}, 2, allWritten);
+    ASSERT_EQ(streamWriteError(), ENOSPC);
+    int readOnly = open("/dev/null", O_RDONLY);
+    {
+        StandardOutputOn outputs(1, readOnly);
+        EXPECT_EQ(streamWrite("report\n", 1, 7, &dosStandardOutput), 0u);
+        EXPECT_TRUE(streamError(&dosStandardOutput));
+        EXPECT_EQ(streamClose(&dosStandardOutput), -1);
+    }
+    close(readOnly);
+    EXPECT_EQ(streamWriteError(), EIO);
+    dosStandardOutput.error = false;
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ STACK_TOP = 0xFFF0;
    spare. */
 STACK_SIZE = 0x1900;
 /* The heap the programs need: tresk's two buffers of 16383 bytes
-   (tresk/file_cursor.h), each rounded up to 16384 behind host/dos/heap.cpp's
-   8-byte header, and 1 KiB for the rest (vondle's names, a long line). */
+   (tresk/file_cursor.h), each rounded up to 16384 behind its 8-byte header
+   (host/dos/heap.h), and 1 KiB for the rest (vondle's names, a long line). */
 HEAP_NEEDED = 2 * (8 + 16384) + 1024;
 
 SECTIONS

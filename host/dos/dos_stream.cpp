@@ -6,8 +6,8 @@
 
 #include "dos_calls.h"
 
-DosStream dosStandardOutput{1, true, true, true, false, 0, 0, nullptr};
-DosStream dosStandardError{2, true, true, true, false, 0, 0, nullptr};
+DosStream dosStandardOutput{1, true, true, false, 0, 0, nullptr};
+DosStream dosStandardError{2, true, true, false, 0, 0, nullptr};
 
 // tresk reads two files and vondle one; a spare for good measure.
 static DosStream inputStreams[3];
@@ -18,7 +18,7 @@ DosStream* streamOnHandle(std::uint16_t handle)
 {
     for (int i = 0; i < 3; ++i) {
         if (!inputStreams[i].inUse) {
-            inputStreams[i] = DosStream{handle, true, false, false, false, 0, 0, inputBuffers[i]};
+            inputStreams[i] = DosStream{handle, true, false, false, 0, 0, inputBuffers[i]};
             return &inputStreams[i];
         }
     }
@@ -59,73 +59,56 @@ std::size_t streamRead(void* to, std::size_t size, std::size_t count, DosStream*
     std::size_t wanted = size * count;
     std::size_t done = 0;
     // Buffered bytes first, then straight from the file into the caller's
-    // memory, at most 0xFFFF bytes a call.
+    // memory in one read: nothing in the program's one segment is as long
+    // as 64 KiB, and DOS reads a file in full up to its end.
     std::size_t buffered = stream->end - stream->next;
     if (buffered > 0) {
         done = buffered < wanted ? buffered : wanted;
         std::memcpy(bytes, stream->buffer + stream->next, done);
         stream->next = static_cast<std::uint16_t>(stream->next + done);
     }
-    while (done < wanted) {
-        std::size_t part = wanted - done < 0xFFFF ? wanted - done : 0xFFFF;
-        std::uint16_t delivered = readHandle(stream, bytes + done, static_cast<std::uint16_t>(part));
-        done += delivered;
-        if (delivered < part)
-            break;
-    }
+    if (done < wanted)
+        done += readHandle(stream, bytes + done, static_cast<std::uint16_t>(wanted - done));
     return done / size;
 }
 
-// Writes all of `count` bytes as they are; false when DOS wrote fewer.
-static bool writeHandle(DosStream* stream, const char* data, std::size_t count)
+// Writes the `count` bytes of a block as they are; false when DOS wrote
+// fewer.
+static bool writeBlock(DosStream* stream, const char* data, std::uint16_t count)
 {
-    while (count > 0) {
-        // A write of 0 bytes would cut the file short: never asked for.
-        std::uint16_t part = static_cast<std::uint16_t>(count < 0x8000 ? count : 0x8000);
-        std::uint16_t written = 0;
-        if (!dosWrite(stream->handle, data, part, written)) {
-            lastWriteError = EIO;
-            stream->error = true;
-            return false;
-        }
-        if (written < part) {
-            lastWriteError = ENOSPC;
-            stream->error = true;
-            return false;
-        }
-        data += part;
-        count -= part;
-    }
-    return true;
+    // A write of 0 bytes would cut the file short: never asked for.
+    if (count == 0)
+        return true;
+    std::uint16_t written = 0;
+    if (!dosWrite(stream->handle, data, count, written))
+        lastWriteError = EIO;
+    else if (written < count)
+        lastWriteError = ENOSPC;
+    else
+        return true;
+    stream->error = true;
+    return false;
 }
 
 // Text mode: each "\n" leaves as CR LF, gathered into blocks so that a line
 // end costs no write of its own.
-static bool writeText(DosStream* stream, const char* text, std::size_t length)
+std::size_t streamWrite(const void* from, std::size_t size, std::size_t count, DosStream* stream)
 {
+    const char* text = static_cast<const char*>(from);
+    std::size_t length = size * count;
     char block[256];
     std::size_t used = 0;
     for (std::size_t i = 0; i < length; ++i) {
         if (used >= sizeof block - 1) {
-            if (!writeHandle(stream, block, used))
-                return false;
+            if (!writeBlock(stream, block, static_cast<std::uint16_t>(used)))
+                return 0;
             used = 0;
         }
         if (text[i] == '\n')
             block[used++] = '\r';
         block[used++] = text[i];
     }
-    return writeHandle(stream, block, used);
-}
-
-std::size_t streamWrite(const void* from, std::size_t size, std::size_t count, DosStream* stream)
-{
-    if (size == 0 || count == 0)
-        return 0;
-    const char* data = static_cast<const char*>(from);
-    bool written = stream->textMode ? writeText(stream, data, size * count)
-                                    : writeHandle(stream, data, size * count);
-    return written ? count : 0;
+    return writeBlock(stream, block, static_cast<std::uint16_t>(used)) ? count : 0;
 }
 
 int streamSeek(DosStream* stream, long offset, int whence)
@@ -136,11 +119,11 @@ int streamSeek(DosStream* stream, long offset, int whence)
         offset -= stream->end - stream->next;
     stream->next = stream->end = 0;
     std::uint32_t position;
-    if (stream->error ||
+    if (!stream->error &&
         !dosSeek(stream->handle, static_cast<std::uint8_t>(whence), static_cast<std::int32_t>(offset),
                  position))
-        return -1;
-    return 0;
+        stream->error = true;
+    return stream->error ? -1 : 0;
 }
 
 std::uint32_t streamLength(DosStream* stream)

@@ -8,8 +8,8 @@
 #include <cstddef>
 
 // C99 vsnprintf's contract: writes at most size-1 characters and a NUL
-// (when size > 0) and returns the length of the whole text. Conversions
-// d i u x X c s and %; flags - 0 + and space; a width and a precision
-// (digits or *); length letters hh h l ll j z t. Any other conversion, or
-// a text longer than INT_MAX, returns -1.
+// (when size > 0) and returns the length of the whole text. Only what the
+// programs' formats hold: conversions d i u X s, flags - and 0, a width in
+// digits, length letters l and ll (PRIX64 and PRIu64 on either model).
+// Any other conversion returns -1.
 int formatText(char* buffer, std::size_t size, const char* format, std::va_list args);

@@ -12,7 +12,7 @@ struct Header {
     std::size_t size;  // of the whole block, header included
     std::size_t used;
 };
-static_assert(sizeof(Header) % kHeapAlignment == 0);
+static_assert(sizeof(Header) == kHeapHeaderSize && kHeapHeaderSize % kHeapAlignment == 0);
 
 // Too small to carry a block: a remainder of this size stays with the
 // block it was cut from.
@@ -26,8 +26,8 @@ Header* headerAt(char* place) { return reinterpret_cast<Header*>(place); }
 char* after(Header* block) { return reinterpret_cast<char*>(block) + block->size; }
 
 // Free neighbours merge lazily: a free block swallows every free block
-// right behind it whenever it is freed or passed by a search, so that a
-// freed run is one block again before it is next needed.
+// right behind it whenever a search passes it, so that a freed run is one
+// block again when it is next needed.
 void absorbFreeFollowers(Header* block)
 {
     while (after(block) != arenaEnd && !headerAt(after(block))->used)
@@ -67,8 +67,6 @@ void heapInit(void* start, std::size_t size)
 
 void* heapAllocate(std::size_t size)
 {
-    if (size == 0)
-        size = 1;
     if (size > static_cast<std::size_t>(arenaEnd - arenaStart))
         return nullptr;
     std::size_t needed = sizeof(Header) + roundUp(size);
@@ -90,7 +88,5 @@ void heapRelease(void* block)
 {
     if (!block)
         return;
-    Header* header = static_cast<Header*>(block) - 1;
-    header->used = 0;
-    absorbFreeFollowers(header);
+    (static_cast<Header*>(block) - 1)->used = 0;
 }
