@@ -126,9 +126,15 @@
             output = outcome.output;
             parts.command.value = run.command;
             parts.status.textContent = String(outcome.status);
-            parts.view.show(output);
+            const whole = parts.view.show(output);
             parts.result.hidden = false;
-            say('Done: exit status ' + outcome.status + '.');
+            let line = 'Done: exit status ' + outcome.status + '.';
+            if (!whole)
+                line += ' The report has ' + output.length.toLocaleString('en') + ' bytes; the view shows its first ' +
+                    parts.view.lineCount().toLocaleString('en') + ' lines, and Save gives the whole report.';
+            if (outcome.errorOutput && outcome.errorOutput.length > 0)
+                line += ' The program also wrote to its error stream: ' + ReportView.byteText(outcome.errorOutput).trim();
+            say(line);
             try {
                 await tool.draw(picked, run, outcome, parts);
             } catch (error) {

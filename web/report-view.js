@@ -5,6 +5,12 @@
 'use strict';
 
 const ReportView = (() => {
+    // A browser lays out a block up to about 33 million pixels high, some
+    // 1.7 million lines of the report; a report larger than this is shown
+    // in part (Save still gives all of it). A 600 KB load image compared
+    // with an unrelated one gives about 15 MB.
+    const MAX_SHOWN_BYTES = 32 << 20;
+
     // Each byte 0-255 becomes the code point of the same value (what
     // Latin-1 means; TextDecoder's 'latin1' is windows-1252 and would
     // change 80h-9Fh).
@@ -59,14 +65,22 @@ const ReportView = (() => {
             return text.slice(starts[line], end);
         }
 
+        // Shows the report, or as many of its first lines as a page can
+        // lay out; says whether that is the whole report.
         function show(bytes) {
-            text = byteText(bytes);
-            starts = lineStarts(bytes);
+            let shown = bytes;
+            if (bytes.length > MAX_SHOWN_BYTES) {
+                const end = bytes.lastIndexOf(0x0A, MAX_SHOWN_BYTES - 1);
+                shown = bytes.subarray(0, end + 1);
+            }
+            text = byteText(shown);
+            starts = lineStarts(shown);
             pre.textContent = text;
             chosen = -1;
             pre.style.backgroundImage = '';
             delete pre.dataset.chosenLine;
             pre.scrollTop = 0;
+            return shown.length === bytes.length;
         }
 
         // Lights the line; with scroll, brings it into the middle of view.

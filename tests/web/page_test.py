@@ -500,6 +500,16 @@ def check_bad_inputs(driver, url, f):
     end = wait_for_end(driver)
     check('can no longer be read' in end, 'a file deleted before Run gives a line (%r)' % end)
 
+    # A run the page's own machinery could not carry out.
+    driver.execute_script("DravelinRunner.run = () => ({ done: Promise.resolve({ failure: 'no worker here' }), cancel() {} })")
+    pick(driver, 'Second file', f['new'])
+    pick(driver, 'First file', f['old'])
+    clear_message(driver)
+    control(driver, 'Run').click()
+    end = wait_for_end(driver)
+    check(end == 'The run failed in this browser: no worker here' and control(driver, 'Run').is_enabled(),
+          'a failed run gives its line and leaves Run usable (%r)' % end)
+
     # A folder dropped on a slot, as the system's file manager drops one.
     folder = os.path.join(WORK, 'files', 'a folder')
     os.makedirs(folder, exist_ok=True)
