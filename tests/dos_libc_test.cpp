@@ -415,6 +415,8 @@ TEST(DosHeap, AnArenaHoldsWhatItsSizeSays)
          {16383, 16383, 1}},
         {"blocks of the alignment", 0, 4 * cost(kHeapAlignment),
          {kHeapAlignment, kHeapAlignment, kHeapAlignment, kHeapAlignment}},
+        {"a remainder too small for a header", 0, 2 * cost(16383) + kHeapAlignment, {16383, 16383}},
+        {"from an odd start", 1, kHeapAlignment - 1 + cost(1), {1}},
         {"one smallest block", 0, cost(1), {kHeapAlignment}},
         {"too small for one", 0, cost(1) - 1, {}},
         {"a few bytes", 3, 4, {}},

@@ -443,6 +443,8 @@ TEST(DosStream, ARefusedWriteIsAnInputOutputError)
     {
         StandardOutputOn outputs(1, readOnly);
         EXPECT_EQ(streamWrite("report\n", 1, 7, &dosStandardOutput), 0u);
+        std::string longLine(600, 'r');
+        EXPECT_EQ(streamWrite(longLine.data(), 1, longLine.size(), &dosStandardOutput), 0u);
         EXPECT_TRUE(streamError(&dosStandardOutput));
         EXPECT_EQ(streamClose(&dosStandardOutput), -1);
     }
