@@ -30,10 +30,8 @@ done
 work=$(mktemp -d)
 # A failure while the releases run in the background (below) ends them too.
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() {
-    echo "arch-packages: FAILED: $*" >&2
-    exit 1
-}
+stage="arch-packages"
+source tests/support/release_stage.sh
 
 installed() {  # $@ packages, each installed
     local states
@@ -84,36 +82,21 @@ fi
 version=$(sed -n 's/^project(dravelin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
 
-# The release's packages, twice, at once (two cores do the two builds'
-# configure steps side by side): from this tree, and from a copy under
-# another, longer path. One time stamp for both, which the copy, outside
-# git, would otherwise take from the changelog. Meanwhile the native test
-# tree is built, pointed at where the first architecture's programs will be.
-SOURCE_DATE_EPOCH=$(cmake -P cmake/source_date_epoch.cmake)
-export SOURCE_DATE_EPOCH
-copy=$work/b/a/longer/path/to/dravelin
-mkdir -p "$copy"
-tar -c --exclude='./build*' --exclude=./dist --exclude=./.git . | tar -x -C "$copy"
+# The release's packages, twice (tests/support/release_stage.sh).
+# Meanwhile the native test tree is built, pointed at where the first
+# architecture's programs will be.
 routines=()
 for arch in "${archs[@]}"; do
     routines+=("debian_packages_$arch")
 done
-bash cmake/release.sh "$work/dist-a" "${routines[@]}" >"$work/release-a.log" 2>&1 &
-release_a=$!
-bash "$copy/cmake/release.sh" "$work/dist-b" "${routines[@]}" >"$work/release-b.log" 2>&1 &
-release_b=$!
+start_releases "${routines[@]}"
 
 unpacked() { echo "$work/unpacked-$1"; }
-golden=(tresk_golden_test vondle_golden_test fault_test)
 test_tree() {  # $1 the architecture whose unpacked programs the tests run
-    cmake -S . -B "$tests" -DDRAVELIN_PROGRAM_DIR="$(unpacked "$1")/usr/bin" \
-        -DDRAVELIN_PROGRAM_EMULATOR="${emulator_of[$1]}" >"$work/tests-$1.log" 2>&1 &&
-        cmake --build "$tests" -j"$jobs" --target "${golden[@]}" >>"$work/tests-$1.log" 2>&1 ||
-        { tail -n 30 "$work/tests-$1.log" >&2; fail "the test tree $tests does not build for $1"; }
+    golden_test_tree "$1" "$(unpacked "$1")/usr/bin" "${emulator_of[$1]}"
 }
 test_tree "${archs[0]}"
-wait "$release_a" || { tail -n 30 "$work/release-a.log" >&2; fail "cmake/release.sh failed in this tree"; }
-wait "$release_b" || { tail -n 30 "$work/release-b.log" >&2; fail "cmake/release.sh failed in $copy"; }
+wait_for_releases
 
 # The libraries each package's programs need, by the package that holds
 # them, in the order of a Depends line.
@@ -218,13 +201,7 @@ fi
 # The golden suites on each package's programs.
 for arch in "${archs[@]}"; do
     [ "$arch" = "${archs[0]}" ] || test_tree "$arch"
-    log=$work/golden-$arch.log
-    ctest --test-dir "$tests" --output-on-failure --no-tests=error -j"$jobs" \
-        -L "^($(IFS='|' && echo "${golden[*]}"))\$" >"$log" 2>&1 || {
-        grep -E 'Failed|\*\*\*' "$log" | head -n 40 >&2 || true
-        fail "$arch: the packaged programs fail the golden suites (log above)"
-    }
-    read -r passed skipped < <(ctest_counts "$log")
+    run_golden "$arch" "the packaged programs"
     if [ -z "${emulator_of[$arch]}" ]; then how="natively"; else how="under ${emulator_of[$arch]%%;*}"; fi
     echo "arch-packages: $arch: ok: ${summary[$arch]}; golden suites $how:" \
         "$passed passed, $skipped skipped; $checked, reproducible"

@@ -34,10 +34,8 @@ done
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() {
-    echo "static: FAILED: $*" >&2
-    exit 1
-}
+stage=static
+source tests/support/release_stage.sh
 
 source tests/support/architectures.sh
 
@@ -99,22 +97,13 @@ fi
 version=$(sed -n 's/^project(dravelin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
 
-# The release's tarballs, twice, at once: from this tree, and from a copy
-# under another, longer path, with one time stamp for both. Meanwhile the
-# native test tree is built.
-SOURCE_DATE_EPOCH=$(cmake -P cmake/source_date_epoch.cmake)
-export SOURCE_DATE_EPOCH
-copy=$work/b/a/longer/path/to/dravelin
-mkdir -p "$copy"
-tar -c --exclude='./build*' --exclude=./dist --exclude=./.git . | tar -x -C "$copy"
+# The release's tarballs, twice (tests/support/release_stage.sh).
+# Meanwhile the native test tree is built.
 routines=()
 for machine in "${machines[@]}"; do
     routines+=("${routine_of[$machine]}")
 done
-bash cmake/release.sh "$work/dist-a" "${routines[@]}" >"$work/release-a.log" 2>&1 &
-release_a=$!
-bash "$copy/cmake/release.sh" "$work/dist-b" "${routines[@]}" >"$work/release-b.log" 2>&1 &
-release_b=$!
+start_releases "${routines[@]}"
 
 unpacked() { echo "$work/unpacked/dravelin-$version-$1-linux"; }
 # The tests' scratch folders, and the empty roots made beside them; both
@@ -123,18 +112,13 @@ mkdir -p "$work/scratch" "$work/roots"
 scratch=$(cd "$work/scratch" && pwd -P)
 roots=$(cd "$work/roots" && pwd -P)
 in_root=(bash "$PWD/tests/support/empty_root.sh" "$roots" "$scratch")
-golden=(tresk_golden_test vondle_golden_test fault_test)
 test_tree() {  # $1 the machine whose unpacked programs the tests run
     local emulator=${emulator_of[$1]}
     [ "$emulator" != root ] || emulator=$(IFS=';' && echo "${in_root[*]}")
-    cmake -S . -B "$tests" -DDRAVELIN_PROGRAM_DIR="$(unpacked "$1")/bin" \
-        -DDRAVELIN_PROGRAM_EMULATOR="$emulator" >"$work/tests-$1.log" 2>&1 &&
-        cmake --build "$tests" -j"$jobs" --target "${golden[@]}" >>"$work/tests-$1.log" 2>&1 ||
-        { tail -n 30 "$work/tests-$1.log" >&2; fail "the test tree $tests does not build for $1"; }
+    golden_test_tree "$1" "$(unpacked "$1")/bin" "$emulator"
 }
 test_tree "${machines[0]}"
-wait "$release_a" || { tail -n 30 "$work/release-a.log" >&2; fail "cmake/release.sh failed in this tree"; }
-wait "$release_b" || { tail -n 30 "$work/release-b.log" >&2; fail "cmake/release.sh failed in $copy"; }
+wait_for_releases
 
 if command -v gzip >/dev/null; then man_suffix=.gz; else man_suffix=; fi
 expected_members() {  # $1 the top folder: `tar -tv` mode, owner and name
@@ -261,18 +245,12 @@ confined_in_root() {  # $1 the machine
 # The golden suites on each tarball's programs.
 for machine in "${machines[@]}"; do
     [ "$machine" = "${machines[0]}" ] || test_tree "$machine"
-    log=$work/golden-$machine.log
     exclude=()
     if [ "${emulator_of[$machine]}" = root ]; then
         confined_in_root "$machine"
         exclude=(-E '/read_error')
     fi
-    TMPDIR=$scratch ctest --test-dir "$tests" --output-on-failure --no-tests=error -j"$jobs" \
-        -L "^($(IFS='|' && echo "${golden[*]}"))\$" "${exclude[@]}" >"$log" 2>&1 || {
-        grep -E 'Failed|\*\*\*' "$log" | head -n 40 >&2 || true
-        fail "$machine: the tarball's programs fail the golden suites (log above)"
-    }
-    read -r passed skipped < <(ctest_counts "$log")
+    TMPDIR=$scratch run_golden "$machine" "the tarball's programs" "${exclude[@]}"
     if [ "${emulator_of[$machine]}" = root ]; then
         runs=$(find "$roots" -mindepth 1 -maxdepth 1 -name 'root-*' | wc -l)
         [ "$runs" -gt "$passed" ] || fail "$machine: only $runs runs in an empty root for $passed tests"
