@@ -56,8 +56,10 @@ missing() {
 }
 
 # The architectures whose tools are here, with the command that starts
-# their programs on this machine.
+# their programs on this machine and the routines of cmake/release.sh that
+# make their packages.
 archs=()
+routines=()
 declare -A emulator_of
 for entry in "${architectures[@]}"; do
     IFS=: read -r arch triplet emulator <<<"$entry"
@@ -67,6 +69,7 @@ for entry in "${architectures[@]}"; do
         continue
     fi
     archs+=("$arch")
+    routines+=("debian_packages_$arch")
     case $arch in
     i386) emulator_of[$arch]="" ;;
     s390x)
@@ -79,16 +82,11 @@ if [ ${#archs[@]} -eq 0 ]; then
     echo "arch-packages: skipped, no architecture has its tools here"
     exit 0
 fi
-version=$(sed -n 's/^project(dravelin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || fail "no version in CMakeLists.txt"
+read_version
 
 # The release's packages, twice (tests/support/release_stage.sh).
 # Meanwhile the native test tree is built, pointed at where the first
 # architecture's programs will be.
-routines=()
-for arch in "${archs[@]}"; do
-    routines+=("debian_packages_$arch")
-done
 start_releases "${routines[@]}"
 
 unpacked() { echo "$work/unpacked-$1"; }

@@ -94,8 +94,7 @@ if [ "$(id -u)" != 0 ] || ! unshare --mount --propagation private true 2>/dev/nu
 fi
 [ ${#machines[@]} -gt 0 ] || { echo "static: skipped, no machine has its tools here"; exit 0; }
 
-version=$(sed -n 's/^project(dravelin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || fail "no version in CMakeLists.txt"
+read_version
 
 # The release's tarballs, twice (tests/support/release_stage.sh).
 # Meanwhile the native test tree is built.

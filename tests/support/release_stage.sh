@@ -12,6 +12,12 @@ fail() {
     exit 1
 }
 
+# read_version: $version, the release's, which its packages' names carry.
+read_version() {
+    version=$(sed -n 's/^project(dravelin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    [ -n "$version" ] || fail "no version in CMakeLists.txt"
+}
+
 # The golden suites: the golden tests of both programs and the fault suite.
 golden=(tresk_golden_test vondle_golden_test fault_test)
 
