@@ -150,7 +150,7 @@ const DifferenceMap = (() => {
                 for (const x of xs)
                     context.fillRect(x, laneTop + 2, markWidth, LANE_HEIGHT - 4);
             }
-            // The axis: the first compared byte and each file's end.
+            // The axis: the first compared byte and the end of the longer range.
             const axisTop = TOP + 2 * STRIP_HEIGHT + LANE_HEIGHT + 14;
             context.fillStyle = '#1a1a1a';
             context.textAlign = 'left';
@@ -220,10 +220,7 @@ const DifferenceMap = (() => {
             return Math.abs(g.x(index[best]) - x) <= 5 ? best : -1;
         }
 
-        function rowText(mark, reportLine) {
-            return reportLine(picture.rows.line[mark]);
-        }
-
+        // The text of a report line, from the report's view.
         let reportLine = () => '';
 
         function point(mark) {
@@ -233,7 +230,7 @@ const DifferenceMap = (() => {
                 canvas.removeAttribute('title');
                 return;
             }
-            const text = rowText(mark, reportLine);
+            const text = reportLine(picture.rows.line[mark]);
             tooltip.textContent = text;
             canvas.title = text;
             const x = picture.geometry.x(picture.index[mark]);
