@@ -11,7 +11,7 @@ server, and checks it against the native programs on the same files:
     layout, ticks, entry point and stack against the header's bytes as
     read here;
   - runs by keyboard alone, Save's file, Cancel on a big pair, the bad
-    inputs (a dropped folder, no file, a file gone before Run), no console
+    inputs (a dropped folder, no file, a file gone before Run), Copy, no console
     error and no request outside the page's own files; narrow and zoomed
     layouts without sideways scrolling.
 
@@ -162,6 +162,9 @@ def start_browser(downloads):
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL', 'performance': 'ALL'})
     driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
     driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+    # What a user grants when the page asks to copy; it lets the test read
+    # the clipboard back.
+    driver.execute_cdp_cmd('Browser.grantPermissions', {'permissions': ['clipboardReadWrite', 'clipboardSanitizedWrite']})
     return driver
 
 
@@ -438,6 +441,18 @@ def check_save(driver, downloads, case, native):
     check(saved == native[0], 'Save gives the exact report of %s' % case['program'])
 
 
+def check_copy(driver, case, native):
+    """Copy puts the report's text on the clipboard, Copy command the
+    command line."""
+    run_case(driver, case)
+    read = "const done = arguments[0]; navigator.clipboard.readText().then(done, (e) => done('refused: ' + e))"
+    control(driver, 'Copy').click()
+    check(driver.execute_async_script(read).encode('latin-1') == native[0], 'Copy gives the report\'s text')
+    control(driver, 'Copy command').click()
+    check(driver.execute_async_script(read) == ' '.join(map(shell_word, [case['program']] + native[2])),
+          'Copy command gives the command line')
+
+
 def tab_to(driver, name, limit=40):
     """Tab until the focused element is the control named name."""
     target = control(driver, name)
@@ -625,13 +640,14 @@ def main():
             driver.get(url)
             run_table(driver, table, natives, where)
             check_logs(driver, allowed[url], where)
-        by_args = {' '.join(args): (out, status) for out, status, args in natives}
-        keyed = {'-H100': by_args['PROG.EXE PROG2.EXE -H100'], '-N': by_args['PROG.EXE -N']}
+        by_args = {' '.join(native[2]): (case, native) for case, native in zip(table, natives)}
+        keyed = {'-H100': by_args['PROG.EXE PROG2.EXE -H100'][1], '-N': by_args['PROG.EXE -N'][1]}
         check_keyboard(driver, http_url, f, keyed)
         check_difference_map_keys(driver, file_url, f)
         driver.get(file_url)
-        check_save(driver, downloads, table[0], natives[0])
-        check_save(driver, downloads, table[23], natives[23])
+        check_save(driver, downloads, *by_args['PROG.EXE PROG2.EXE'])
+        check_save(driver, downloads, *by_args['café.exe'])
+        check_copy(driver, *by_args['PROG.EXE PROG2.EXE -H100'])
         check_bad_inputs(driver, file_url, f)
         check_cancel(driver, file_url, f)
         check_logs(driver, allowed[file_url] + allowed[http_url], 'the other checks')
@@ -641,7 +657,7 @@ def main():
     finally:
         driver.quit()
         server.shutdown()
-    print('web: %d cases of both programs twice (file:// and server), pictures, keyboard, Save, '
+    print('web: %d cases of both programs twice (file:// and server), pictures, keyboard, Save, Copy, '
           'Cancel, bad inputs, narrow and zoomed: %s in %.0f s'
           % (len(table), 'FAILED %d' % len(failures) if failures else 'passed', time.time() - started))
     return 1 if failures else 0
