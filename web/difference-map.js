@@ -62,8 +62,11 @@ const DifferenceMap = (() => {
         function show(reportText, files, origin) {
             const rows = parseRows(reportText);
             const compared = files.map((f) => Math.max(0, f.length - f.headerSize));
+            // A header may claim more bytes than the file has; the strip
+            // shows the file, all of it skipped then.
+            const skipped = files.map((f) => Math.min(f.headerSize, f.length));
             const index = Float64Array.from(rows.address, (address) => (address - origin) >>> 0);
-            picture = { rows, files, compared, origin, index };
+            picture = { rows, files, compared, skipped, origin, index };
             pointed = -1;
             chosen = -1;
             tooltip.hidden = true;
@@ -72,7 +75,7 @@ const DifferenceMap = (() => {
 
         function geometry() {
             const width = Math.max(200, canvas.clientWidth);
-            const headerRoom = Math.max(picture.files[0].headerSize, picture.files[1].headerSize);
+            const headerRoom = Math.max(picture.skipped[0], picture.skipped[1]);
             const start = -headerRoom;
             const end = Math.max(picture.compared[0], picture.compared[1], 1);
             const plotLeft = LABEL_WIDTH;
@@ -106,19 +109,20 @@ const DifferenceMap = (() => {
             const shorter = Math.min(picture.compared[0], picture.compared[1]);
             const stripTops = [TOP, TOP + STRIP_HEIGHT + LANE_HEIGHT];
             const strips = [];
-            picture.files.forEach((file, n) => {
+            for (let n = 0; n < 2; ++n) {
                 const top = stripTops[n];
                 context.fillStyle = '#1a1a1a';
                 context.fillText('File' + (n + 1), 4, top + STRIP_HEIGHT / 2);
                 // The skipped header, right before the compared range.
-                const headerLeft = g.x(-file.headerSize);
+                const headerLeft = g.x(-picture.skipped[n]);
                 context.fillStyle = '#8c8c8c';
                 context.fillRect(headerLeft, top, g.x(0) - headerLeft, STRIP_HEIGHT);
                 // The compared range, and past the other file's end its tail.
                 const comparedEnd = g.x(picture.compared[n]);
                 const sharedEnd = g.x(shorter);
                 context.fillStyle = '#d8e4ee';
-                context.fillRect(g.x(0), top, Math.max(1, sharedEnd - g.x(0)), STRIP_HEIGHT);
+                if (shorter > 0)
+                    context.fillRect(g.x(0), top, Math.max(1, sharedEnd - g.x(0)), STRIP_HEIGHT);
                 if (picture.compared[n] > shorter) {
                     context.fillStyle = '#e8c25a';
                     context.fillRect(sharedEnd, top, Math.max(1, comparedEnd - sharedEnd), STRIP_HEIGHT);
@@ -126,11 +130,11 @@ const DifferenceMap = (() => {
                 context.strokeStyle = '#1a1a1a';
                 context.strokeRect(headerLeft + 0.5, top + 0.5, Math.max(1, comparedEnd - headerLeft - 1), STRIP_HEIGHT - 1);
                 strips.push({
-                    header: [-file.headerSize, 0],
+                    header: [-picture.skipped[n], 0],
                     compared: [0, picture.compared[n]],
                     tail: picture.compared[n] > shorter ? [shorter, picture.compared[n]] : null,
                 });
-            });
+            }
 
             // One mark per row, a colour at a time.
             const laneTop = TOP + STRIP_HEIGHT;
@@ -191,8 +195,8 @@ const DifferenceMap = (() => {
             const count = picture.index.length;
             const [a, b] = picture.compared;
             let text = 'Difference map: ' + count + (count === 1 ? ' row' : ' rows') +
-                ' marked; File1 compares ' + a + ' bytes after a ' + picture.files[0].headerSize +
-                '-byte header, File2 ' + b + ' bytes after a ' + picture.files[1].headerSize + '-byte header.';
+                ' marked; File1 compares ' + a + ' bytes after skipping ' + picture.skipped[0] +
+                ', File2 ' + b + ' bytes after skipping ' + picture.skipped[1] + '.';
             if (count > 0)
                 text += ' Use the arrow keys to go from mark to mark and Enter to show its row.';
             return text;

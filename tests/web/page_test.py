@@ -270,6 +270,8 @@ def check_difference_map(driver, case, output, where):
     contents = [open(p, 'rb').read() for p in case['files']]
     headers = [skipped(c) for c in contents]
     compared = [max(0, len(c) - h) for c, h in zip(contents, headers)]
+    # A header longer than its file: the strip shows the file, all skipped.
+    headers = [min(h, len(c)) for c, h in zip(contents, headers)]
     start, end = -max(headers), max(compared + [1])
     check([float(v) for v in data('domain').split()] == [start, end], where + ': the strips\' range')
     strips = json.loads(data('strips'))
