@@ -169,6 +169,7 @@ const DifferenceMap = (() => {
             canvas.dataset.domain = g.start + ' ' + g.end;
             canvas.dataset.plot = g.plotLeft + ' ' + g.plotWidth;
             canvas.dataset.strips = JSON.stringify(strips);
+            canvas.dataset.lane = laneTop + ' ' + LANE_HEIGHT;
             picture.markWidth = markWidth;
             canvas.setAttribute('aria-label', describe());
             paint();

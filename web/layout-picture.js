@@ -54,23 +54,26 @@ const LayoutPicture = (() => {
             missing: Math.max(imageEnd, headerSize) > fileLength ? [fileLength, Math.max(imageEnd, headerSize)] : null,
         };
 
+        // Each damaged field or contradiction: a short key and its line.
         const damaged = [];
+        const note = (key, text) => damaged.push({ key, text });
         FIELDS.forEach((name, n) => {
             if (2 * n + 2 > fileLength && name !== 'signature')
-                damaged.push(REPORT_NAMES[name] + ' lies past the end of the file');
+                note('past-end:' + name, REPORT_NAMES[name] + ' lies past the end of the file');
         });
+        const whole = fileLength >= FIXED_PART;
         if (h.relocationCount >= 0x8000)
-            damaged.push('Number of relocation items is negative: no entry is listed');
+            note('negative-count', 'Number of relocation items is negative: no entry is listed');
         if (count > 0 && tableStart + 4 * count > fileLength)
-            damaged.push('the relocation table runs past the end of the file (entries read FFFF:FFFF)');
+            note('table-past-end', 'the relocation table runs past the end of the file (entries read FFFF:FFFF)');
         if (count > 0 && tableStart < FIXED_PART)
-            damaged.push('the relocation table overlaps the header\'s fixed part');
-        if (count > 0 && tableStart + 4 * count > headerSize && fileLength >= FIXED_PART)
-            damaged.push('the relocation table lies outside the header');
-        if (headerSize > fileLength && fileLength >= FIXED_PART)
-            damaged.push('the header is longer than the file');
-        if (imageEnd < headerSize && fileLength >= FIXED_PART)
-            damaged.push('the page count ends the file before the header does');
+            note('table-in-fixed-part', 'the relocation table overlaps the header\'s fixed part');
+        if (whole && count > 0 && tableStart + 4 * count > headerSize)
+            note('table-outside-header', 'the relocation table lies outside the header');
+        if (whole && headerSize > fileLength)
+            note('header-past-end', 'the header is longer than the file');
+        if (whole && imageEnd < headerSize)
+            note('image-before-header', 'the page count ends the file before the header does');
 
         return {
             header: h, headerSize, imageEnd, parts, ticks, damaged,
@@ -139,6 +142,7 @@ const LayoutPicture = (() => {
 
             // Relocation entries as ticks, entry point and stack as pointers.
             top += BAR + 4;
+            const tickTop = top;
             c.fillStyle = '#1a1a1a';
             c.fillText('Fixups', 4, top + 8);
             c.fillStyle = '#6a3d9a';
@@ -164,6 +168,7 @@ const LayoutPicture = (() => {
             // The header alone, to its own scale.
             const headerEnd = Math.max(p.header[1], FIXED_PART, p.table ? p.table[1] : 0);
             const hx = (at) => plotLeft + at * plotWidth / headerEnd;
+            const headerTop = top;
             c.fillStyle = '#1a1a1a';
             c.fillText('Header', 4, top + BAR / 2);
             c.fillStyle = '#c9c9c9';
@@ -176,7 +181,7 @@ const LayoutPicture = (() => {
             }
             top += BAR + 16;
 
-            // The warning and the damaged fields, as the report would not say.
+            // The packed warning and the damaged fields, in words.
             c.fillStyle = '#b3261e';
             if (layout.packed) {
                 c.fillText('WARNING: File is Packed! (no relocation entries, code segment ' +
@@ -184,7 +189,7 @@ const LayoutPicture = (() => {
                 top += 16;
             }
             for (const note of layout.damaged) {
-                c.fillText('Damaged: ' + note, 4, top);
+                c.fillText('Damaged: ' + note.text, 4, top);
                 top += 16;
             }
 
@@ -193,7 +198,9 @@ const LayoutPicture = (() => {
             canvas.dataset.stack = String(layout.stack);
             canvas.dataset.ticks = layout.ticks.join(' ');
             canvas.dataset.packed = String(layout.packed);
-            canvas.dataset.damaged = layout.damaged.join('; ');
+            canvas.dataset.damaged = layout.damaged.map((note) => note.key).join(' ');
+            canvas.dataset.geometry = JSON.stringify({ left: plotLeft, width: plotWidth, fileEnd: end, headerEnd,
+                fileTop: TOP, tickTop, headerTop, bar: BAR });
         }
 
         function describe() {
@@ -213,7 +220,7 @@ const LayoutPicture = (() => {
             if (layout.packed)
                 items.push(['packed', 'WARNING: File is Packed!']);
             for (const note of layout.damaged)
-                items.push(['damaged', 'Damaged: ' + note]);
+                items.push(['damaged', 'Damaged: ' + note.text]);
             legend.replaceChildren(...items.map(([part, text]) => {
                 const item = document.createElement('li');
                 item.dataset.part = part;

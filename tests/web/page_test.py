@@ -98,6 +98,7 @@ def make_fixtures():
     # And this one is 1000 bytes short of what the header says.
     f['short'] = write('short.exe', header(pages=4, last_page=0, paragraphs=2, ip=0x30) + pattern(2048 - 1000 - 28))
     f['cafe'] = write('café.exe', open(os.path.join(SAMPLES, 'PROG.EXE'), 'rb').read())
+    f['hidden'] = write('.prog', open(os.path.join(SAMPLES, 'PROG2.EXE'), 'rb').read())
     # A report of over 100,000 rows: every pair differs, by +1 and -1 in turn.
     rows = 100001
     f['wide1'] = write('wide1.bin', bytes(range(0, 256, 2)) * (rows // 128 + 1))
@@ -264,6 +265,25 @@ def skipped(data):
     return 16 * struct.unpack('<H', word)[0]
 
 
+PIXELS = '''
+const canvas = arguments[0], ratio = canvas.width / canvas.clientWidth;
+const copy = document.createElement('canvas');
+copy.width = canvas.width;
+copy.height = canvas.height;
+const context = copy.getContext('2d', { willReadFrequently: true });
+context.drawImage(canvas, 0, 0);
+const image = context.getImageData(0, 0, copy.width, copy.height).data;
+return arguments[1].map(([x, y]) => {
+    const at = 4 * (Math.floor(y * ratio) * copy.width + Math.floor(x * ratio));
+    return Array.from(image.subarray(at, at + 4));
+});'''
+
+
+def pixels(driver, canvas, points):
+    """The colour (r, g, b, alpha) drawn at each point, in CSS pixels."""
+    return [tuple(p) for p in driver.execute_script(PIXELS, canvas, points)]
+
+
 def check_difference_map(driver, case, output, where):
     canvas = driver.execute_script("return document.querySelector('[role=tabpanel]:not([hidden]) canvas')")
     data = lambda name: canvas.get_attribute('data-' + name)
@@ -296,6 +316,16 @@ def check_difference_map(driver, case, output, where):
         colours.setdefault(colour, set()).add((b2 - b1) > 0)
     check(all(len(signs) == 1 for signs in colours.values()),
           where + ': one colour for raised and lowered bytes')
+    check(canvas.accessible_name.startswith('Difference map: %d row' % len(rows)),
+          where + ': the map\'s name %r' % canvas.accessible_name)
+    if rows and len(rows) < 1000:
+        lane_top, lane_height = (float(v) for v in data('lane').split())
+        middle = lane_top + lane_height / 2
+        drawn = pixels(driver, canvas, [(float(x) + 0.5, middle) for _, x, _ in marks])
+        check(all(alpha > 0 for *_, alpha in drawn), where + ': every mark is drawn')
+        xs = [float(x) for _, x, _ in marks]
+        empty = [x for x in range(int(left), int(left + width)) if all(abs(x + 0.5 - m) > 3 for m in xs)]
+        check(pixels(driver, canvas, [(empty[0] + 0.5, middle)])[0][3] == 0, where + ': no mark where no row is')
     if rows and len(rows) < 1000:
         check_pointing(driver, canvas, rows, marks, output, where)
 
@@ -321,6 +351,12 @@ def check_pointing(driver, canvas, rows, marks, output, where):
         const top = parseFloat(getComputedStyle(pre).paddingTop) + line * height;
         return top >= pre.scrollTop && top + height <= pre.scrollTop + pre.clientHeight;''', report, line)
     check(visible, where + ': the report scrolled to the chosen row')
+    # Away from every mark, pointing shows nothing and a click chooses nothing.
+    empty = next(x for x in range(int(size['width'] - 10), 0, -1) if all(abs(x - float(m[1])) > 8 for m in marks))
+    ActionChains(driver).move_to_element_with_offset(canvas, int(empty - size['width'] / 2),
+                                                     int(6 + 18 + 13 - size['height'] / 2)).click().perform()
+    check(not tip.is_displayed() and canvas.get_attribute('data-chosen') == '%Xh' % address,
+          where + ': a click away from the marks changes nothing')
     # The first row, chosen in the report by keyboard, lights its mark.
     driver.execute_script('arguments[0].focus()', report)
     ActionChains(driver).send_keys(Keys.ARROW_UP * (line - rows[0][0])).perform()
@@ -353,12 +389,47 @@ def check_layout(driver, case, where):
     check(canvas.get_attribute('data-ticks') == ' '.join(map(str, ticks)), where + ': the relocation ticks')
     check(canvas.get_attribute('data-packed') == str(count == 0 and cs != 0).lower(), where + ': the packed warning')
     cut = len(data) < 28
-    damaged = (cut or count >= 0x8000 or
-               entries and (table + 4 * entries > len(data) or table < 28 or
-                            not cut and table + 4 * entries > size) or
-               not cut and (size > len(data) or sized_end < size))
-    check(bool(canvas.get_attribute('data-damaged')) == bool(damaged),
-          where + ': damaged fields %r' % canvas.get_attribute('data-damaged'))
+    fields = ['signature', 'lastPageBytes', 'pageCount', 'relocationCount', 'headerParagraphs',
+              'minExtraParagraphs', 'maxExtraParagraphs', 'initialSs', 'initialSp', 'checksum',
+              'initialIp', 'initialCs', 'relocationTableOffset', 'overlayNumber']
+    damaged = ['past-end:' + name for n, name in enumerate(fields) if n > 0 and 2 * n + 2 > len(data)]
+    damaged += [key for key, present in (
+        ('negative-count', count >= 0x8000),
+        ('table-past-end', entries and table + 4 * entries > len(data)),
+        ('table-in-fixed-part', entries and table < 28),
+        ('table-outside-header', not cut and entries and table + 4 * entries > size),
+        ('header-past-end', not cut and size > len(data)),
+        ('image-before-header', not cut and sized_end < size)) if present]
+    check(canvas.get_attribute('data-damaged') == ' '.join(damaged),
+          where + ': damaged fields %r, expected %r' % (canvas.get_attribute('data-damaged'), damaged))
+    check(canvas.accessible_name.startswith('File layout: Header: '), where + ': the picture\'s name')
+
+    # What is drawn where: each part of the file in a colour of its own,
+    # nothing where the file is missing, a tick at each entry.
+    g = json.loads(canvas.get_attribute('data-geometry'))
+    x = lambda at: g['left'] + at * g['width'] / g['fileEnd']
+    probes, names = [], []
+    for name, part in (('header', [0, min(size, len(data))]), ('image', [size, min(image_end, len(data))]),
+                       ('appended', parts['appended']), ('missing', parts['missing'])):
+        if part and x(part[1]) - x(part[0]) >= 6:
+            probes.append(((x(part[0]) + x(part[1])) / 2, g['fileTop'] + g['bar'] / 2))
+            names.append(name)
+    hx = lambda at: g['left'] + at * g['width'] / g['headerEnd']
+    probes.append((hx(14), g['headerTop'] + g['bar'] / 2))
+    names.append('fixed part')
+    if parts['table'] and hx(parts['table'][1]) - hx(parts['table'][0]) >= 4:
+        probes.append(((hx(parts['table'][0]) + hx(parts['table'][1])) / 2, g['headerTop'] + g['bar'] / 2))
+        names.append('table')
+    colours = dict(zip(names, pixels(driver, canvas, probes)))
+    drawn = [colour for name, colour in colours.items() if name != 'missing']
+    check(all(colour[3] == 255 for colour in drawn) and len(set(drawn)) == len(drawn),
+          where + ': the parts drawn in colours of their own: %s' % colours)
+    if 'missing' in colours:
+        check(colours['missing'][3] == 0, where + ': nothing drawn where the file is missing')
+    for tick in ticks[:50]:
+        here = pixels(driver, canvas, [(x(tick), g['tickTop'] + 8), (x(tick) + 1, g['tickTop'] + 8)])
+        if not check(max(p[3] for p in here) > 0, where + ': the tick at %X' % tick):
+            break
 
 
 # ---- the cases --------------------------------------------------------------
@@ -392,6 +463,7 @@ def cases(f):
         v('PROG.EXE'),
         v('PROG.EXE', True),
         v('cafe'),
+        v('hidden'),
         v('cut'),
         v('notexe'),
         v('empty'),
