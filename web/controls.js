@@ -91,10 +91,20 @@
             panel.setAttribute('aria-busy', String(on));
         }
 
+        let busy = false;      // from Run until the run's end, its files' first look included
         parts.form.addEventListener('submit', async (event) => {
             event.preventDefault();
-            if (current)
+            if (busy)
                 return;
+            busy = true;
+            try {
+                await runTool();
+            } finally {
+                busy = false;
+            }
+        });
+
+        async function runTool() {
             const { picked, problem } = await gather(tool.slots);
             if (problem) {
                 say(problem);
@@ -102,6 +112,8 @@
             }
             const run = tool.runFor(picked);
             say('Running ' + run.program + '…');
+            // The last run's results go, so none stands beside the new files.
+            parts.result.hidden = true;
             running(true);
             current = DravelinRunner.run({
                 program: run.program,
@@ -140,7 +152,7 @@
             } catch (error) {
                 parts.caption.textContent = 'No picture: the file could not be read again.';
             }
-        });
+        }
 
         parts.cancel.addEventListener('click', () => {
             if (current)

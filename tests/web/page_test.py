@@ -189,8 +189,8 @@ def control(driver, name):
     return named[0]
 
 
-def panel(driver):
-    return driver.execute_script("return document.querySelector('[role=tabpanel]:not([hidden])')")
+def shown_count(driver, name):
+    return sum(1 for e in driver.execute_script(FIND_LABELLED, name) if e.is_displayed())
 
 
 def message(driver):
@@ -621,6 +621,7 @@ def check_bad_inputs(driver, url, f):
 
 def check_cancel(driver, url, f):
     driver.get(url)
+    run_case(driver, {'program': 'tresk', 'files': [f['old'], f['new']], 'options': ''})
     big = [os.path.join(WORK, 'files', name) for name in ('big1.bin', 'big2.bin')]
     for path in big:
         with open(path, 'wb') as out:
@@ -639,6 +640,7 @@ def check_cancel(driver, url, f):
     check(running and end.startswith('Cancelled'), 'Cancel ends a run under way (%r)' % end)
     check(control(driver, 'Run').is_enabled() and not control(driver, 'Cancel').is_enabled(),
           'after Cancel, Run can be pressed again')
+    check(shown_count(driver, 'Report') == 0, 'after Cancel no report stands, not even the last run\'s')
     pick(driver, 'First file', f['old'])
     pick(driver, 'Second file', f['new'])
     clear_message(driver)
