@@ -6,7 +6,7 @@
 const ToolArguments = (() => {
     // The second word that makes vondle leave out its relocation listing;
     // the program only asks whether a second argument is there.
-    const NO_LISTING_WORD = '-N';
+    const NO_LISTING_WORD = '-X';
 
     // The options as the shell would pass them: split at runs of blanks
     // and tabs, nothing else changed.

@@ -125,7 +125,7 @@ def mapping(case):
         if names[0] == names[1]:
             paths = ['1/' + names[0], '2/' + names[1]]
         return paths + case['options'].split(), dict(zip(paths, case['files']))
-    args = names + (['-N'] if case.get('leave_out') else [])
+    args = names + (['-X'] if case.get('leave_out') else [])
     return args, {program_name(names[0]): case['files'][0]}
 
 
@@ -560,7 +560,7 @@ def check_keyboard(driver, url, f, natives):
     clear_message(driver)
     ActionChains(driver).send_keys(Keys.SPACE).perform()
     wait_for_end(driver)
-    check(report_bytes(driver) == natives['-N'][0], 'a keyboard-only run of vondle')
+    check(report_bytes(driver) == natives['-X'][0], 'a keyboard-only run of vondle')
 
 
 def check_difference_map_keys(driver, url, f):
@@ -717,7 +717,7 @@ def main():
             run_table(driver, table, natives, where)
             check_logs(driver, allowed[url], where)
         by_args = {' '.join(native[2]): (case, native) for case, native in zip(table, natives)}
-        keyed = {'-H100': by_args['PROG.EXE PROG2.EXE -H100'][1], '-N': by_args['PROG.EXE -N'][1]}
+        keyed = {'-H100': by_args['PROG.EXE PROG2.EXE -H100'][1], '-X': by_args['PROG.EXE -X'][1]}
         check_keyboard(driver, http_url, f, keyed)
         check_difference_map_keys(driver, file_url, f)
         driver.get(file_url)
