@@ -147,8 +147,15 @@
             if (outcome.errorOutput && outcome.errorOutput.length > 0)
                 line += ' The program also wrote to its error stream: ' + ReportView.byteText(outcome.errorOutput).trim();
             say(line);
+            // A picture only of a report that ran its course.
+            const drawn = outcome.status === 0;
+            tool.figure.hidden = !drawn;
+            if (!drawn) {
+                tool.picture.clear();
+                return;
+            }
             try {
-                await tool.draw(picked, run, outcome, parts);
+                await tool.draw(picked, run, parts);
             } catch (error) {
                 parts.caption.textContent = 'No picture: the file could not be read again.';
             }
@@ -179,6 +186,8 @@
         const options = panel.querySelector('#compare-options');
         const tool = {
             program: 'tresk',
+            figure: canvas.closest('figure'),
+            picture: map,
             slots: [
                 { label: 'First file', input: panel.querySelector('#compare-first') },
                 { label: 'Second file', input: panel.querySelector('#compare-second') },
@@ -188,14 +197,7 @@
                 run.origin = ToolArguments.displayOrigin(options.value, FileBytes.isMz(second.header));
                 return run;
             },
-            draw: async (picked, run, outcome, parts) => {
-                const figure = canvas.closest('figure');
-                const compared = outcome.status === 0;
-                figure.hidden = !compared;
-                if (!compared) {
-                    map.clear();
-                    return;
-                }
+            draw: async (picked, run, parts) => {
                 const files = picked.map(({ file, header }) => ({
                     name: file.name,
                     length: file.size,
@@ -219,16 +221,11 @@
         const leaveOut = panel.querySelector('#header-no-listing');
         const tool = {
             program: 'vondle',
+            figure: canvas.closest('figure'),
+            picture,
             slots: [{ label: 'File', input: panel.querySelector('#header-file') }],
             runFor: ([picked]) => ToolArguments.headerRun(picked.file, leaveOut.checked),
-            draw: async ([picked], run, outcome, parts) => {
-                const figure = canvas.closest('figure');
-                const reported = outcome.status === 0;
-                figure.hidden = !reported;
-                if (!reported) {
-                    picture.clear();
-                    return;
-                }
+            draw: async ([picked], run, parts) => {
                 const [start, end] = LayoutPicture.tableSlice(picked.header);
                 const table = end > start ? await FileBytes.readSlice(picked.file, start, end) : new Uint8Array(0);
                 picture.show(picked.header, table, picked.file.size);

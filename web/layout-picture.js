@@ -36,8 +36,8 @@ const LayoutPicture = (() => {
         FIELDS.forEach((name, n) => { h[name] = FileBytes.wordAt(headerBytes, 2 * n); });
         const headerSize = 16 * h.headerParagraphs;
         const imageEnd = h.lastPageBytes === 0 ? h.pageCount * 512 : (h.pageCount - 1) * 512 + h.lastPageBytes;
-        const count = h.relocationCount >= 0x8000 ? 0 : h.relocationCount;
-        const tableStart = h.relocationTableOffset;
+        const [tableStart, tableEnd] = tableSlice(headerBytes);
+        const count = (tableEnd - tableStart) / 4;
         const ticks = [];
         for (let n = 0; n < count; ++n) {
             const offset = FileBytes.wordAt(tableBytes, 4 * n);
@@ -47,7 +47,7 @@ const LayoutPicture = (() => {
         const parts = {
             file: [0, fileLength],
             fixed: [0, FIXED_PART],
-            table: count > 0 ? [tableStart, tableStart + 4 * count] : null,
+            table: count > 0 ? [tableStart, tableEnd] : null,
             header: [0, headerSize],
             image: [headerSize, Math.max(headerSize, imageEnd)],
             appended: fileLength > Math.max(imageEnd, headerSize) ? [Math.max(imageEnd, headerSize), fileLength] : null,
@@ -64,11 +64,11 @@ const LayoutPicture = (() => {
         const whole = fileLength >= FIXED_PART;
         if (h.relocationCount >= 0x8000)
             note('negative-count', 'Number of relocation items is negative: no entry is listed');
-        if (count > 0 && tableStart + 4 * count > fileLength)
+        if (count > 0 && tableEnd > fileLength)
             note('table-past-end', 'the relocation table runs past the end of the file (entries read FFFF:FFFF)');
         if (count > 0 && tableStart < FIXED_PART)
             note('table-in-fixed-part', 'the relocation table overlaps the header\'s fixed part');
-        if (whole && count > 0 && tableStart + 4 * count > headerSize)
+        if (whole && count > 0 && tableEnd > headerSize)
             note('table-outside-header', 'the relocation table lies outside the header');
         if (whole && headerSize > fileLength)
             note('header-past-end', 'the header is longer than the file');
@@ -238,7 +238,8 @@ const LayoutPicture = (() => {
         return { show, redraw: draw, clear: () => { layout = null; legend.replaceChildren(); } };
     }
 
-    // How many bytes of the relocation table the picture reads.
+    // Where the relocation table's entries lie, as the picture reads them:
+    // a count of 8000h or more is negative, and lists none.
     function tableSlice(headerBytes) {
         const count = FileBytes.wordAt(headerBytes, 6);
         const offset = FileBytes.wordAt(headerBytes, 24);

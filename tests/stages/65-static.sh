@@ -82,15 +82,15 @@ for entry in "${architectures[@]}"; do
 done
 # The empty roots need root's chroot and mounts in a namespace of their own.
 if [ "$(id -u)" != 0 ] || ! unshare --mount --propagation private true 2>/dev/null; then
+    kept=()
     for machine in "${machines[@]}"; do
-        [ "${emulator_of[$machine]}" != root ] ||
+        if [ "${emulator_of[$machine]}" = root ]; then
             echo "static: $machine skipped, its empty roots need root and util-linux's unshare"
+        else
+            kept+=("$machine")
+        fi
     done
-    for machine in "${!emulator_of[@]}"; do
-        [ "${emulator_of[$machine]}" != root ] || unset "emulator_of[$machine]"
-    done
-    read -ra machines <<<"$(for machine in "${machines[@]}"; do
-        [ -z "${emulator_of[$machine]:-}" ] || printf '%s ' "$machine"; done)"
+    machines=("${kept[@]}")
 fi
 [ ${#machines[@]} -gt 0 ] || { echo "static: skipped, no machine has its tools here"; exit 0; }
 
