@@ -268,15 +268,19 @@ else
     }
     copies="copies of the tree"
 fi
+# first_missing COMMAND:PACKAGE...: the first command not on this
+# machine, with the Debian package that has it; nothing when all are here.
+first_missing() {
+    local tool
+    for tool in "$@"; do
+        command -v "${tool%:*}" >/dev/null || { echo "${tool%:*} (Debian: ${tool#*:})"; return; }
+    done
+}
 # The FreeDOS package needs the DOS build's compiler, zip, and, for its
 # check, unzip and dpkg-parsechangelog.
 dos=()
 dos_missing=$(missing_tools i686-linux-gnu "")
-for tool in zip:zip unzip:unzip dpkg-parsechangelog:dpkg-dev; do
-    if [ -z "$dos_missing" ] && ! command -v "${tool%:*}" >/dev/null; then
-        dos_missing="${tool%:*} (Debian: ${tool#*:})"
-    fi
-done
+[ -n "$dos_missing" ] || dos_missing=$(first_missing zip:zip unzip:unzip dpkg-parsechangelog:dpkg-dev)
 if [ -z "$dos_missing" ]; then
     dos=(dos_zip)
 else
@@ -284,12 +288,7 @@ else
 fi
 # The browser page's zip needs emscripten, zip, and unzip for its check.
 web=()
-web_missing=
-for tool in em++:emscripten zip:zip unzip:unzip; do
-    if [ -z "$web_missing" ] && ! command -v "${tool%:*}" >/dev/null; then
-        web_missing="${tool%:*} (Debian: ${tool#*:})"
-    fi
-done
+web_missing=$(first_missing em++:emscripten zip:zip unzip:unzip)
 if [ -z "$web_missing" ]; then
     web=(web_zip)
 else
