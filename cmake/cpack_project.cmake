@@ -1,9 +1,8 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Read by CPack before it packages (CPACK_PROJECT_CONFIG_FILE): the
-# release's time stamp, for a package of another architecture the
-# architecture whose libraries dpkg-shlibdeps reads, and what the source
-# package holds. Without DEB_HOST_ARCH dpkg-shlibdeps would take this
-# machine's, and find none of the programs' libraries.
+# release's time stamp, and what the source package holds. A dynamically
+# linked build has no binary package of CPack's (cmake/packaging.cmake):
+# its package target says where the Debian package comes from.
 include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
 # The source package (package_source; its name is the source tarball's)
 # holds the tree cmake/release.sh puts into its source tarball, copied by
@@ -16,7 +15,9 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
   # Outside git: not the build folder, nor where the package is written.
   list(GET CPACK_BUILD_SOURCE_DIRS 1 build)
   set(DRAVELIN_SKIP ${build} ${CPACK_PACKAGE_DIRECTORY})
-endif()
-if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
-  set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+elseif(CPACK_GENERATOR STREQUAL "External")
+  message(FATAL_ERROR "A dynamically linked build makes no package of its own: the Debian "
+                      "package is built from debian/ (dpkg-buildpackage -b, or "
+                      "bash cmake/release.sh OUTDIR debian_packages); configure with "
+                      "-DDRAVELIN_STATIC=ON for the static tarball")
 endif()

@@ -5,10 +5,14 @@
 #   bash cmake/release.sh [OUTDIR [ARCHIVE...]]
 #
 # into OUTDIR (default dist/):
-#   dravelin_<version>_amd64.deb    the Debian package (debian_packages)
-#   dravelin_<version>_<arch>.deb   the same for i386, arm64, armhf and
-#                                   s390x, cross-built with
-#                                   cmake/linux-<arch>.cmake
+#   dravelin_<debian version>_amd64.deb
+#                                   the Debian package, built from
+#                                   debian/ by dpkg-buildpackage
+#                                   (debian_packages)
+#   dravelin_<debian version>_<arch>.deb
+#                                   the same for i386, arm64, armhf and
+#                                   s390x, cross-built by
+#                                   dpkg-buildpackage -a <arch>
 #                                   (debian_packages_<arch>)
 #   dravelin-<version>-<machine>-linux.tar.gz
 #                                   the programs linked fully statically,
@@ -48,14 +52,18 @@ if [ $# -gt 1 ]; then
     chosen=("${@:2}")
 fi
 
-# The modes of the files CPack writes (the .deb's own members) and of the
-# directories it stages follow the umask; Debian's are 0644 and 0755.
+# The modes of the files CPack writes and of the directories it stages,
+# and of the source tree the Debian packages are built from, follow the
+# umask; Debian's are 0644 and 0755.
 umask 022
 export LC_ALL=C
 SOURCE_DATE_EPOCH=$(cmake -P "$tree/cmake/source_date_epoch.cmake")
 export SOURCE_DATE_EPOCH
 version=$(sed -n 's/^project(dravelin VERSION \([0-9.]*\).*/\1/p' "$tree/CMakeLists.txt")
 [ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
+# The Debian packages' version, the latest entry of debian/changelog.
+debian_version=$(sed -n '1s/^dravelin (\([^)]*\)).*/\1/p' "$tree/debian/changelog")
+[ -n "$debian_version" ] || { echo "release: no version in debian/changelog" >&2; exit 1; }
 jobs=$(nproc 2>/dev/null || echo 2)
 
 work=$(mktemp -d)
@@ -80,9 +88,9 @@ release_build() {
         { cat "$build.log" >&2; echo "release: the build in $build failed" >&2; exit 1; }
 }
 
-# The package CPack makes of one build: the Debian package of a dynamic
-# build, the tarball of a static one (cmake/packaging.cmake). $1 the build
-# folder, $2 the package's name pattern.
+# The package CPack makes of one build: the tarball of a static one
+# (cmake/packaging.cmake). $1 the build folder, $2 the package's name
+# pattern.
 package_of() {
     local build=$1 pattern=$2 package
     (cd "$build" && cpack) >"$build/cpack.log" 2>&1 ||
@@ -93,12 +101,84 @@ package_of() {
     made "$package"
 }
 
-# The build machine's package.
-debian_packages() {
-    local build=$work/build-linux
-    release_build "$build" -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_SECCOMP=ON
-    package_of "$build" "dravelin_${version}_*.deb"
+# The Debian package of this machine or, cross-built, of another
+# architecture: the source package (this tree's files as the source tarball
+# holds them, debian/ among them) built by dpkg-buildpackage, which checks
+# the Build-Depends for that architecture first (libseccomp-dev:<arch>,
+# from multiarch). The suite is not built (nocheck: the test stages and
+# sbuild run it) and no debug symbol package is made. $1 the Debian
+# architecture, empty for this machine's.
+debian_package() {
+    local arch=$1 top=$work/debian-${1:-native} copy options environment deb
+    command -v dpkg-buildpackage >/dev/null && command -v dh >/dev/null ||
+        { echo "release: no Debian package, dpkg-buildpackage or dh is missing (Debian: dpkg-dev debhelper)" >&2; exit 1; }
+    copy=$top/dravelin-$version
+    mkdir -p "$top"
+    cmake -DCMAKE_INSTALL_PREFIX="$copy" -DDRAVELIN_SKIP="$out" -P "$tree/cmake/source_tree.cmake"
+    options=(--no-sign -b -j"$jobs" -Pnocheck)
+    environment=(DEB_BUILD_OPTIONS="nocheck noddebs")
+    if [ -n "$arch" ]; then
+        options+=(-a "$arch")
+        cross_tools "$arch"
+    else
+        arch=$(dpkg --print-architecture)
+    fi
+    if [ "$arch" = s390x ]; then
+        s390x_build "$copy"
+    fi
+    (cd "$copy" && env "${environment[@]}" dpkg-buildpackage "${options[@]}") >"$top.log" 2>&1 ||
+        { cat "$top.log" >&2; echo "release: dpkg-buildpackage failed in $copy" >&2; exit 1; }
+    deb=dravelin_${debian_version}_$arch.deb
+    [ -f "$top/$deb" ] || { echo "release: dpkg-buildpackage made no $deb in $top" >&2; exit 1; }
+    cp "$top/$deb" "$out/"
+    made "$deb"
 }
+
+# s390x's libseccomp-dev cannot be installed beside this machine's libc on
+# every mirror (the archive's libc6:s390x may lag behind this machine's
+# libc6, and multiarch wants one version), so its build does without the
+# Build-Depends check (-d), and takes the libraries from elsewhere:
+# libseccomp unpacked from Debian's archive (cmake/unpack-seccomp.sh),
+# found through cmake/linux-s390x.cmake, named by the environment's
+# CMAKE_TOOLCHAIN_FILE, beside debhelper's own cross settings; the C
+# libraries the cross compiler's. dpkg-shlibdeps finds them all through
+# LD_LIBRARY_PATH, and takes the Depends it cannot read from their
+# packages (none is installed for s390x) from the line of
+# cmake/debian/depends, as debian/shlibs.local of the built copy.
+# $1 that copy; adds to the caller's `options` and `environment`.
+s390x_build() {
+    local copy=$1 seccomp=$work/seccomp-s390x triplet=s390x-linux-gnu entry
+    bash "$tree/cmake/unpack-seccomp.sh" s390x "$seccomp"
+    # The run path a library outside the system folders would give the
+    # programs is taken out by install, but its string stays, and with it
+    # this build's folder.
+    cat >"$work/toolchain-s390x.cmake" <<TOOLCHAIN
+set(DRAVELIN_SECCOMP_ROOT "$seccomp" CACHE PATH "")
+set(CMAKE_SKIP_BUILD_RPATH ON)
+include("$copy/cmake/linux-s390x.cmake")
+TOOLCHAIN
+    options+=(-d)
+    environment+=(CMAKE_TOOLCHAIN_FILE="$work/toolchain-s390x.cmake"
+        LD_LIBRARY_PATH="/usr/$triplet/lib:$seccomp/usr/lib/$triplet")
+    # Each package of the line, by the libraries (name and soname version)
+    # it holds.
+    declare -A libraries=([libc6]="libc 6;ld64 1" [libgcc-s1]="libgcc_s 1"
+        [libstdc++6]="libstdc++ 6" [libseccomp2]="libseccomp 2")
+    sed -n 's/^s390x //p' "$tree/cmake/debian/depends" | sed 's/, /\n/g' |
+        while IFS= read -r entry; do
+            [ -n "${libraries[${entry%% *}]:-}" ] ||
+                { echo "release: no library is known for '$entry' of cmake/debian/depends" >&2; exit 1; }
+            tr ';' '\n' <<<"${libraries[${entry%% *}]}" | sed "s/\$/ $entry/"
+        done >"$copy/debian/shlibs.local"
+    [ -s "$copy/debian/shlibs.local" ] ||
+        { echo "release: cmake/debian/depends has no line for s390x" >&2; exit 1; }
+}
+
+debian_packages() { debian_package ""; }
+debian_packages_i386() { debian_package i386; }
+debian_packages_arm64() { debian_package arm64; }
+debian_packages_armhf() { debian_package armhf; }
+debian_packages_s390x() { debian_package s390x; }
 
 # The build machine's static tarball: both programs linked fully
 # statically (the C and C++ libraries and libseccomp inside), so that they
@@ -110,6 +190,18 @@ static_tarball() {
     package_of "$build" "dravelin-$version-*-linux.tar.gz"
 }
 
+# Stops unless the cross compiler of another Linux architecture is here.
+# $1 its Debian name (the suffix of its toolchain file, which names the
+# compiler's triplet).
+cross_tools() {
+    local arch=$1 triplet
+    triplet=$(sed -n 's/^set(DRAVELIN_TRIPLET \(.*\))$/\1/p' "$tree/cmake/linux-$arch.cmake")
+    if ! command -v "$triplet-g++" >/dev/null; then
+        echo "release: no $arch archive, $triplet-g++ is missing (Debian: g++-$triplet)" >&2
+        exit 1
+    fi
+}
+
 # The configure options of another Linux architecture's release build,
 # into the caller's array `options`: its toolchain file, confinement on
 # as on the build machine. $1 its Debian name (the toolchain file's
@@ -117,12 +209,8 @@ static_tarball() {
 # package cannot be installed beside this machine's, so it is unpacked
 # from Debian's archive (once, for both of its builds).
 cross_options() {
-    local arch=$1 triplet toolchain=$tree/cmake/linux-$1.cmake
-    triplet=$(sed -n 's/^set(DRAVELIN_TRIPLET \(.*\))$/\1/p' "$toolchain")
-    if ! command -v "$triplet-g++" >/dev/null; then
-        echo "release: no $arch archive, $triplet-g++ is missing (Debian: g++-$triplet)" >&2
-        exit 1
-    fi
+    local arch=$1 toolchain=$tree/cmake/linux-$1.cmake
+    cross_tools "$arch"
     # A library outside the target's system folders (s390x's libseccomp)
     # would give the programs a run path into this build's temporary
     # folder, which install takes out of the dynamic section but not out
@@ -134,18 +222,6 @@ cross_options() {
         options+=(-DDRAVELIN_SECCOMP_ROOT="$work/seccomp-$arch")
     fi
 }
-
-# Another Linux architecture's package, cross-built. $1 its Debian name.
-debian_packages_for() {
-    local arch=$1 options
-    cross_options "$arch"
-    release_build "$work/build-$arch" "${options[@]}"
-    package_of "$work/build-$arch" "dravelin_${version}_$arch.deb"
-}
-debian_packages_i386() { debian_packages_for i386; }
-debian_packages_arm64() { debian_packages_for arm64; }
-debian_packages_armhf() { debian_packages_for armhf; }
-debian_packages_s390x() { debian_packages_for s390x; }
 
 # Another Linux architecture's static tarball, cross-built. $1 its Debian
 # name.
