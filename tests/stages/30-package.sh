@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Installation and packages: a default (Release, hardened) build installed
 # with `cmake --install` under DESTDIR and a prefix, the Debian package
-# made by the `package` target (the static tarballs are 65-static.sh's),
-# the packaged programs run beside the freshly built ones, lintian and hardening-check on the package, the
+# built from debian/ by dpkg-buildpackage as cmake/release.sh builds it
+# (the static tarballs are 65-static.sh's), the packaged programs run
+# beside the freshly built ones, lintian and hardening-check on the package, the
 # manual pages rendered without a warning, the licence and changelog; then
 # the release command run in two copies of the tree in different folders,
 # which must give the same bytes, its source tarball built and tested on
@@ -13,13 +14,15 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build-pkg
 jobs=$(nproc 2>/dev/null || echo 2)
-# Debian's modes for what CPack writes (it follows the umask).
+# Debian's modes for what CPack and the release write (they follow the umask).
 umask 022
 
-if ! command -v dpkg-deb >/dev/null; then
-    echo "package: skipped, no dpkg-deb on this machine"
-    exit 0
-fi
+for tool in dpkg-deb dpkg-buildpackage dh; do
+    if ! command -v $tool >/dev/null; then
+        echo "package: skipped, no $tool on this machine (Debian: dpkg-dev debhelper)"
+        exit 0
+    fi
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -51,6 +54,10 @@ done
 cmake --build "$build" -j"$jobs" >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in the cache"
+# The Debian package's version: this version and a Debian revision.
+debian_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+[[ $debian_version == "$version"-* ]] ||
+    fail "debian/changelog's version $debian_version is not of version $version"
 
 if command -v gzip >/dev/null; then man_suffix=.gz; else man_suffix=; fi
 source tests/support/debian_package.sh
@@ -104,20 +111,27 @@ if ! expected_files /opt/dravelin | cmp -s - "$work/installed.txt"; then
 fi
 same_runs "$work/destdir/opt/dravelin/bin" "the installed programs"
 
-# The one documented command makes the package, and nothing else: the
-# tarballs are static builds' (cmake/release.sh).
-cmake --build "$build" --target package >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log" >&2; fail "the package target failed"; }
-debs=("$build"/dravelin_"$version"_*.deb)
-deb=${debs[0]}
-[ -f "$deb" ] || fail "no dravelin_${version}_*.deb in $build"
-if compgen -G "$build/*.tar.gz" >/dev/null; then
-    fail "the package target of a dynamic build made a tarball: $(echo "$build"/*.tar.gz)"
+# The Debian package comes from debian/ alone: CPack's package target of a
+# dynamic build makes none (it names the commands that do), nor a package
+# of CPack's own choosing; the tarballs are static builds'.
+if cmake --build "$build" --target package >"$work/cpack.log" 2>&1; then
+    fail "the package target of a dynamic build succeeded"
 fi
+grep -q 'built from debian/' "$work/cpack.log" ||
+    { cat "$work/cpack.log" >&2; fail "the package target of a dynamic build does not name debian/"; }
+if compgen -G "$build/dravelin*[.-][a-z]*[a-z]" >/dev/null; then
+    fail "the package target of a dynamic build made a package: $(echo "$build"/dravelin*)"
+fi
+bash cmake/release.sh "$work/debs" debian_packages >"$work/debs.log" 2>&1 ||
+    { tail -n 40 "$work/debs.log" >&2; fail "cmake/release.sh debian_packages failed"; }
+deb=$work/debs/dravelin_${debian_version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "cmake/release.sh made no $(basename "$deb")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = dravelin ] || fail "package name is '$(field Package)'"
-[ "$(field Version)" = "$version" ] || fail "package version is '$(field Version)'"
+[ "$(field Version)" = "$debian_version" ] || fail "package version is '$(field Version)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
+    fail "the package's architecture is '$(field Architecture)'"
 [ "$(field Section)" = utils ] || fail "package section is '$(field Section)'"
 [ -n "$(field Maintainer)" ] || fail "the package has no maintainer"
 [ -n "$(field Description)" ] || fail "the package has no description"
@@ -232,23 +246,34 @@ if command -v mandoc >/dev/null || command -v groff >/dev/null; then
     example_in_page vondle "$build/vondle" samples/prog
 fi
 
-# The licence and the changelog, as packaged: the copyright file carries
-# LICENSE's terms word for word, and the changelog's latest entry is this
-# version.
+# The licence and the changelogs: the copyright files, the package's
+# (debian/copyright) and that of every other install (cmake/debian/copyright),
+# carry LICENSE's terms word for word; the changelog's latest entry is
+# this version, the package's Debian changelog's the package's.
 docs=$work/deb/usr/share/doc/dravelin
-awk 'stand_alone && /^ / { line = substr($0, 2); print (line == "." ? "" : line) }
-     /^License: BSD-2-Clause$/ { if (++seen == 2) stand_alone = 1 }' "$docs/copyright" >"$work/terms.txt"
-sed -n '/^Redistribution/,$p' LICENSE | cmp -s - "$work/terms.txt" ||
-    fail "the licence text of cmake/debian/copyright is not that of LICENSE"
-grep -qx 'License: BSD-2-Clause' "$docs/copyright" && grep -q '^Copyright: .*The Dravelin authors$' "$docs/copyright" ||
-    fail "cmake/debian/copyright does not name BSD-2-Clause and The Dravelin authors"
+licence_of() {  # $1 the copyright file as installed, $2 its source
+    # The stand-alone licence paragraph: it begins with its License line.
+    awk '/^$/ { stand_alone = 0 }
+         stand_alone && /^ / { line = substr($0, 2); print (line == "." ? "" : line) }
+         (NR == 1 || previous == "") && /^License: BSD-2-Clause$/ { stand_alone = 1 }
+         { previous = $0 }' "$1" >"$work/terms.txt"
+    sed -n '/^Redistribution/,$p' LICENSE | cmp -s - "$work/terms.txt" ||
+        fail "the licence text of $2 is not that of LICENSE"
+    grep -qx 'License: BSD-2-Clause' "$1" && grep -q '^Copyright: .*The Dravelin authors$' "$1" ||
+        fail "$2 does not name BSD-2-Clause and The Dravelin authors"
+}
+licence_of "$docs/copyright" debian/copyright
+licence_of "$work/destdir/opt/dravelin/share/doc/dravelin/copyright" cmake/debian/copyright
 if [ -n "$man_suffix" ]; then
     changelog=$(gzip -dc "$docs/changelog.gz")
 else
     changelog=$(cat "$docs/changelog")
 fi
+debian_changelog=$(gzip -dc "$docs/changelog.Debian.gz")
 [[ $(head -n 1 <<<"$changelog") == "dravelin ($version) "* ]] ||
     fail "the latest entry of cmake/debian/changelog is not version $version"
+[[ $(head -n 1 <<<"$debian_changelog") == "dravelin ($debian_version) "* ]] ||
+    fail "the packaged debian/changelog's latest entry is not version $debian_version"
 
 # The release command, twice, in two copies of this tree in different
 # folders (under different names), the second one under another umask and
