@@ -1,7 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: BSD-2-Clause
 # The Debian packages of i386, arm64, armhf and s390x, as cmake/release.sh
-# makes them: made twice, from this tree and from a copy of it in another
+# makes them, cross-built from debian/ by dpkg-buildpackage -a ARCH: made
+# twice, from this tree and from a copy of it in another
 # folder, which must give the same bytes; then each .deb's fields, its
 # Depends against the libraries its programs need, its files and modes,
 # the machine its programs are for, lintian and hardening-check; and its
@@ -9,8 +10,9 @@
 # programs and the fault suite) from a native test tree pointed at them
 # (DRAVELIN_PROGRAM_DIR): i386 directly, the others under qemu-user with
 # the target's libraries as multiarch installs them. s390x has none here:
-# its programs run on the cross compiler's C library and libseccomp
-# unpacked from Debian's archive (cmake/unpack-seccomp.sh).
+# its programs are built and run on the cross compiler's C library and
+# libseccomp unpacked from Debian's archive (cmake/unpack-seccomp.sh), and
+# its Depends is cmake/debian/depends' line.
 # One line per package: its size, Depends line and how it was tested.
 # (The static tarballs of these architectures are 65-static.sh's.)
 set -euo pipefail
@@ -20,9 +22,9 @@ tests=build-pkgtest-amd64
 umask 022
 export LC_ALL=C
 
-for tool in dpkg-deb dpkg-query readelf; do
+for tool in dpkg-deb dpkg-query dpkg-buildpackage dh readelf; do
     if ! command -v $tool >/dev/null; then
-        echo "arch-packages: skipped, no $tool on this machine (Debian: dpkg binutils)"
+        echo "arch-packages: skipped, no $tool on this machine (Debian: dpkg dpkg-dev debhelper binutils)"
         exit 0
     fi
 done
@@ -126,14 +128,14 @@ same_list() {  # $1 expected, $2 found, $3 what
 field() { dpkg-deb -f "$deb" "$1"; }  # of the package being checked
 declare -A summary
 for arch in "${archs[@]}"; do
-    deb=dravelin_${version}_$arch.deb
+    deb=dravelin_${debian_version}_$arch.deb
     [ -f "$work/dist-a/$deb" ] || fail "cmake/release.sh made no $deb"
     cmp "$work/dist-a/$deb" "$work/dist-b/$deb" ||
         fail "two releases of one source in two folders differ in $deb"
     deb=$work/dist-a/$deb
 
     [ "$(field Package)" = dravelin ] || fail "$arch: package name is '$(field Package)'"
-    [ "$(field Version)" = "$version" ] || fail "$arch: package version is '$(field Version)'"
+    [ "$(field Version)" = "$debian_version" ] || fail "$arch: package version is '$(field Version)'"
     [ "$(field Architecture)" = "$arch" ] || fail "$arch: the package's architecture is '$(field Architecture)'"
     [ "$(field Section)" = utils ] || fail "$arch: package section is '$(field Section)'"
     [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] ||
@@ -155,7 +157,7 @@ for arch in "${archs[@]}"; do
 
     # Depends: one entry for each library the programs load, no other; and
     # the line cmake/debian/depends writes out where dpkg-shlibdeps cannot
-    # read it, so that the written lines keep up with the read ones.
+    # read it (s390x), so that the written lines keep up with the read ones.
     depends=$(field Depends)
     sed 's/ (.*//' <<<"${depends//, /$'\n'}" | sort >"$work/depends-packages.txt"
     packages_needed "$root" >"$work/needed-packages.txt"
@@ -171,7 +173,7 @@ done
 checked="lintian, hardening-check"
 debs=()
 for arch in "${archs[@]}"; do
-    debs+=("$work/dist-a/dravelin_${version}_$arch.deb")
+    debs+=("$work/dist-a/dravelin_${debian_version}_$arch.deb")
 done
 if command -v lintian >/dev/null; then
     lintian_clean "${debs[@]}" ||

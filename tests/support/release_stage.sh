@@ -12,10 +12,13 @@ fail() {
     exit 1
 }
 
-# read_version: $version, the release's, which its packages' names carry.
+# read_version: $version, the release's, which its tarballs' names carry,
+# and $debian_version, its Debian packages' (debian/changelog's latest).
 read_version() {
     version=$(sed -n 's/^project(dravelin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
     [ -n "$version" ] || fail "no version in CMakeLists.txt"
+    debian_version=$(sed -n '1s/^dravelin (\([^)]*\)).*/\1/p' debian/changelog)
+    [ -n "$debian_version" ] || fail "no version in debian/changelog"
 }
 
 # The golden suites: the golden tests of both programs and the fault suite.
