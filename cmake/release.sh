@@ -157,9 +157,12 @@ set(DRAVELIN_SECCOMP_ROOT "$seccomp" CACHE PATH "")
 set(CMAKE_SKIP_BUILD_RPATH ON)
 include("$copy/cmake/linux-s390x.cmake")
 TOOLCHAIN
+    # The unpacked header's folder, which the debug information (and with
+    # it the programs' build ID) would name, is named as if installed.
     options+=(-d)
     environment+=(CMAKE_TOOLCHAIN_FILE="$work/toolchain-s390x.cmake"
-        LD_LIBRARY_PATH="/usr/$triplet/lib:$seccomp/usr/lib/$triplet")
+        LD_LIBRARY_PATH="/usr/$triplet/lib:$seccomp/usr/lib/$triplet"
+        DEB_CXXFLAGS_APPEND="-ffile-prefix-map=$seccomp/usr=/usr")
     # Each package of the line, by the libraries (name and soname version)
     # it holds.
     declare -A libraries=([libc6]="libc 6;ld64 1" [libgcc-s1]="libgcc_s 1"
