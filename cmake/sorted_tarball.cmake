@@ -5,8 +5,8 @@
 # tarball elsewhere. GNU tar rewrites it here with its members sorted by
 # name, owned by root, modes without group or other write, and the
 # release's time stamp (cmake/source_date_epoch.cmake); gzip -n leaves the
-# gzip header without a name or time. The Debian package needs none of
-# this: CPack's DEB generator sorts its members and stamps them itself.
+# gzip header without a name or time. (The Debian packages, built from
+# debian/, are dpkg-deb's, which does all this itself.)
 # Without GNU tar or gzip the tarball stays as CPack made it.
 find_program(DRAVELIN_TAR NAMES tar gtar)
 find_program(DRAVELIN_GZIP gzip)

@@ -141,6 +141,12 @@ for library in libc6 libstdc++6; do
         { for (i = 1; i <= NF; i++) { split($i, words, " "); if (words[1] == library) found = 1 } }
         END { exit !found }' <<<"$depends" || fail "Depends '$depends' lacks $library"
 done
+# The line cmake/debian/depends writes out for this machine, where it has
+# one, is the one dpkg-shlibdeps reads (60-arch-packages.sh compares the
+# other architectures').
+written=$(sed -n "s/^$(field Architecture) //p" cmake/debian/depends)
+[ -z "$written" ] || [ "$depends" = "$written" ] ||
+    fail "Depends '$depends' is not cmake/debian/depends' '$written'"
 
 # The package's files, their modes and owners: programs 0755, pages and
 # documents 0644, directories 0755.
