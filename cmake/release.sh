@@ -157,8 +157,9 @@ set(DRAVELIN_SECCOMP_ROOT "$seccomp" CACHE PATH "")
 set(CMAKE_SKIP_BUILD_RPATH ON)
 include("$copy/cmake/linux-s390x.cmake")
 TOOLCHAIN
-    # The unpacked header's folder, which the debug information (and with
-    # it the programs' build ID) would name, is named as if installed.
+    # LD_LIBRARY_PATH is where dpkg-shlibdeps finds the libraries; the
+    # unpacked header's folder, which the debug information (and with it
+    # the programs' build ID) would name, is named as if installed.
     options+=(-d)
     environment+=(CMAKE_TOOLCHAIN_FILE="$work/toolchain-s390x.cmake"
         LD_LIBRARY_PATH="/usr/$triplet/lib:$seccomp/usr/lib/$triplet"
