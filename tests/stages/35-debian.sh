@@ -31,7 +31,7 @@ fail() {
 tools=(dpkg-source:dpkg-dev dh:debhelper sbuild:sbuild mmdebstrap:mmdebstrap
     newuidmap:uidmap zstd:zstd lintian:lintian autopkgtest:autopkgtest
     reprotest:reprotest faketime:faketime disorderfs:disorderfs fusermount3:fuse3
-    diffoscope:diffoscope cmake:cmake git:git)
+    diffoscope:diffoscope-minimal cmake:cmake git:git)
 missing() {  # $1 what is missing
     [ "${CI:-}" != true ] || fail "$1 is missing"
     echo "$stage: skipped, $1 is missing"
@@ -82,20 +82,24 @@ for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/source
     fi
 done
 chroot_tarball() {  # $1 the tarball, $2... mmdebstrap's options
-    local tarball=$1
+    local tarball=$1 log=$work/mmdebstrap-$(basename "$1").log
     shift
     [ -f "$tarball" ] && return
     mkdir -p "$cache"
-    mmdebstrap "$@" "$suite" "$tarball.new.tar.zst" "${sources[@]}" >"$work/mmdebstrap.log" 2>&1 ||
-        { tail -n 30 "$work/mmdebstrap.log" >&2; rm -f "$tarball.new.tar.zst"; fail "mmdebstrap $* failed"; }
+    mmdebstrap "$@" "$suite" "$tarball.new.tar.zst" "${sources[@]}" >"$log" 2>&1 ||
+        { tail -n 30 "$log" >&2; rm -f "$tarball.new.tar.zst"; fail "mmdebstrap $* failed"; }
     mv "$tarball.new.tar.zst" "$tarball"
 }
 # The build chroot: build-essential and apt, as Debian's build daemons
 # have; the testbed: apt with apt-utils, which autopkgtest needs to install
-# the built packages and the tests' dependencies.
+# the built packages and the tests' dependencies. Both at once: most of
+# their time is spent waiting on downloads and dpkg.
 made_chroots() {
-    chroot_tarball "$chroot" --variant=buildd
+    local buildd
+    chroot_tarball "$chroot" --variant=buildd &
+    buildd=$!
     chroot_tarball "$testbed" --variant=apt --include=apt-utils
+    wait "$buildd" || exit 1
 }
 timed "chroot tarballs in $cache" made_chroots
 
