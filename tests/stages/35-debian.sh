@@ -54,6 +54,7 @@ timed() {  # $1 the check's name, $2... its command; prints its time
 }
 
 # The release and the architecture the chroots are for: this machine's.
+# shellcheck disable=SC1091 # the machine's own file
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 [ -n "$suite" ] || fail "/etc/os-release names no release (VERSION_CODENAME)"
 arch=$(dpkg --print-architecture)
@@ -68,8 +69,9 @@ if [ "$(id -u)" = 0 ]; then
     done
 else
     user=$(id -un)
-    grep -q "^$user:" /etc/subuid && grep -q "^$user:" /etc/subgid ||
+    if ! grep -q "^$user:" /etc/subuid || ! grep -q "^$user:" /etc/subgid; then
         fail "sbuild's unshare mode needs lines for $user in /etc/subuid and /etc/subgid"
+    fi
 fi
 
 # The chroots come from the Debian archive this machine installs from: its
@@ -82,7 +84,8 @@ for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/source
     fi
 done
 chroot_tarball() {  # $1 the tarball, $2... mmdebstrap's options
-    local tarball=$1 log=$work/mmdebstrap-$(basename "$1").log
+    local tarball=$1 log
+    log=$work/mmdebstrap-$(basename "$1").log
     shift
     [ -f "$tarball" ] && return
     mkdir -p "$cache"
@@ -142,6 +145,7 @@ debs=("$built"/*.deb)
 # adds: changelog.Debian.gz and the package's lintian overrides; its
 # programs are confined (they link libseccomp).
 source tests/support/debian_package.sh
+# shellcheck disable=SC2034 # expected_deb_members reads it
 man_suffix=.gz
 deb=$built/dravelin_$(dpkg-parsechangelog -S Version)_$arch.deb
 [ -f "$deb" ] || fail "sbuild made no $(basename "$deb")"
