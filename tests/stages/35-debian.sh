@@ -31,7 +31,7 @@ fail() {
 tools=(dpkg-source:dpkg-dev dh:debhelper sbuild:sbuild mmdebstrap:mmdebstrap
     newuidmap:uidmap zstd:zstd lintian:lintian autopkgtest:autopkgtest
     reprotest:reprotest faketime:faketime disorderfs:disorderfs fusermount3:fuse3
-    diffoscope:diffoscope cmake:cmake git:git)
+    diffoscope:diffoscope-minimal cmake:cmake git:git)
 missing() {  # $1 what is missing
     [ "${CI:-}" != true ] || fail "$1 is missing"
     echo "$stage: skipped, $1 is missing"
@@ -54,6 +54,7 @@ timed() {  # $1 the check's name, $2... its command; prints its time
 }
 
 # The release and the architecture the chroots are for: this machine's.
+# shellcheck disable=SC1091 # the machine's own file
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 [ -n "$suite" ] || fail "/etc/os-release names no release (VERSION_CODENAME)"
 arch=$(dpkg --print-architecture)
@@ -68,8 +69,9 @@ if [ "$(id -u)" = 0 ]; then
     done
 else
     user=$(id -un)
-    grep -q "^$user:" /etc/subuid && grep -q "^$user:" /etc/subgid ||
+    if ! grep -q "^$user:" /etc/subuid || ! grep -q "^$user:" /etc/subgid; then
         fail "sbuild's unshare mode needs lines for $user in /etc/subuid and /etc/subgid"
+    fi
 fi
 
 # The chroots come from the Debian archive this machine installs from: its
@@ -82,20 +84,25 @@ for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/source
     fi
 done
 chroot_tarball() {  # $1 the tarball, $2... mmdebstrap's options
-    local tarball=$1
+    local tarball=$1 log
+    log=$work/mmdebstrap-$(basename "$1").log
     shift
     [ -f "$tarball" ] && return
     mkdir -p "$cache"
-    mmdebstrap "$@" "$suite" "$tarball.new.tar.zst" "${sources[@]}" >"$work/mmdebstrap.log" 2>&1 ||
-        { tail -n 30 "$work/mmdebstrap.log" >&2; rm -f "$tarball.new.tar.zst"; fail "mmdebstrap $* failed"; }
+    mmdebstrap "$@" "$suite" "$tarball.new.tar.zst" "${sources[@]}" >"$log" 2>&1 ||
+        { tail -n 30 "$log" >&2; rm -f "$tarball.new.tar.zst"; fail "mmdebstrap $* failed"; }
     mv "$tarball.new.tar.zst" "$tarball"
 }
 # The build chroot: build-essential and apt, as Debian's build daemons
 # have; the testbed: apt with apt-utils, which autopkgtest needs to install
-# the built packages and the tests' dependencies.
+# the built packages and the tests' dependencies. Both at once: most of
+# their time is spent waiting on downloads and dpkg.
 made_chroots() {
-    chroot_tarball "$chroot" --variant=buildd
+    local buildd
+    chroot_tarball "$chroot" --variant=buildd &
+    buildd=$!
     chroot_tarball "$testbed" --variant=apt --include=apt-utils
+    wait "$buildd" || exit 1
 }
 timed "chroot tarballs in $cache" made_chroots
 
@@ -138,6 +145,7 @@ debs=("$built"/*.deb)
 # adds: changelog.Debian.gz and the package's lintian overrides; its
 # programs are confined (they link libseccomp).
 source tests/support/debian_package.sh
+# shellcheck disable=SC2034 # expected_deb_members reads it
 man_suffix=.gz
 deb=$built/dravelin_$(dpkg-parsechangelog -S Version)_$arch.deb
 [ -f "$deb" ] || fail "sbuild made no $(basename "$deb")"
