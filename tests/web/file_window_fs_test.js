@@ -28,20 +28,22 @@ function check(ok, what) {
 }
 
 // A picked file: its bytes, and what the browser says when the worker
-// (refuseHere) or the page (refuseOnPage) reads it, from byte `from` on.
-function pickedFile(bytes, refuseHere, refuseOnPage, from) {
-    const failAt = from || 0;
+// (refuseHere) or the page (refuseOnPage) reads it from byte hereFrom or
+// pageFrom on.
+function pickedFile(bytes, refuseHere, refuseOnPage, hereFrom, pageFrom) {
     const file = {
         size: bytes.length,
         lastModified: 0,
         slice: (start, end) => ({ start, end: Math.min(end, bytes.length), file }),
-        bytes, refuseHere, refuseOnPage, failAt,
+        bytes,
+        here: { reason: refuseHere, from: hereFrom || 0 },
+        page: { reason: refuseOnPage, from: pageFrom || 0 },
     };
     return file;
 }
 
-function refusedAt(file, reason, start) {
-    return reason && start >= file.failAt ? reason : null;
+function refusedAt(refusal, start) {
+    return refusal.reason && start >= refusal.from ? refusal.reason : null;
 }
 
 // A fresh worker: the script in a context of its own, with
@@ -51,7 +53,7 @@ function worker(withAsyncify) {
         FileReaderSync: function () {
             this.readAsArrayBuffer = (blob) => {
                 const piece = blob.file ? blob : { start: 0, end: blob.size, file: blob };
-                const reason = refusedAt(piece.file, piece.file.refuseHere, piece.start);
+                const reason = refusedAt(piece.file.here, piece.start);
                 if (reason)
                     throw { name: reason };
                 reads.push(['worker', piece.start, piece.end]);
@@ -69,9 +71,9 @@ function worker(withAsyncify) {
                     this.state = State.Normal;
                     return;
                 }
-                let woken = false;
-                start(() => { woken = true; });
-                if (!woken)
+                this.woken = false;
+                start(() => { this.woken = true; });
+                if (!this.woken)
                     this.state = State.Unwinding;
             },
         };
@@ -110,7 +112,7 @@ function mount(files, withAsyncify) {
         answer() {
             const { index, start, end, answer } = asked.shift();
             const file = files[index];
-            const reason = refusedAt(file, file.refuseOnPage, start);
+            const reason = refusedAt(file.page, start);
             reads.push(['page', start, end]);
             if (reason)
                 answer(null, reason);
@@ -145,6 +147,7 @@ function mount(files, withAsyncify) {
                     check(count === 0, 'a read that waits delivers nothing yet');
                     asyncify.state = asyncify.State.Normal;
                     page.answer();
+                    check(asyncify.woken, 'the page\'s answer wakes the program');
                     asyncify.state = asyncify.State.Rewinding;
                     count = op();
                     check(asyncify.state === asyncify.State.Normal, 'the rewound read ends the rewinding');
@@ -176,6 +179,50 @@ for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], [
     const by = run.reads.map((r) => r[0]);
     check(by.every((who) => who === (refuseHere ? 'page' : 'worker')), way + ': every window read ' + way + ': ' + by);
     check(run.reads.every((r) => r[2] - r[1] <= Math.max(kWindow, 12)), way + ': read in windows, never whole');
+
+    // Byte by byte, each window is read once, and is a window long.
+    const scan = mount([pickedFile(new Uint8Array(data), refuseHere, null)], withAsyncify);
+    const scanned = scan.open(0);
+    let bytes = [];
+    for (let at = 0; at <= data.length; ++at)
+        bytes = bytes.concat(scan.read(scanned, at, 1));
+    check(JSON.stringify(bytes) === JSON.stringify(data), way + ': byte by byte, the bytes');
+    check(JSON.stringify(scan.reads.map((r) => [r[1], r[2]])) === '[[0,5],[5,10],[10,15],[15,20],[20,23]]',
+        way + ': byte by byte, each window once: ' + JSON.stringify(scan.reads));
+}
+
+// Seeks, as the program's fseek makes them: from the start, from here,
+// from the end; none before the start.
+{
+    const run = mount([pickedFile(new Uint8Array(data), null, null)], false);
+    const stream = run.open(0);
+    stream.position = 4;
+    const seek = (offset, whence) => {
+        try {
+            return stream.node.stream_ops.llseek(stream, offset, whence);
+        } catch (error) {
+            return 'errno ' + error.errno;
+        }
+    };
+    check(seek(3, 0) === 3 && seek(3, 1) === 7 && seek(-3, 2) === 20 && seek(0, 2) === 23,
+        'seeks from the start, from here and from the end');
+    check(seek(-5, 1) === 'errno 28' && seek(-1, 0) === 'errno 28', 'no seek before the start');
+}
+
+// Folders: each named once, a file under each level.
+{
+    const { context } = worker(false);
+    const fileSystem = context.makeFileWindowFs(fakeFs(), {
+        windowBytes: kWindow, onRead: () => {}, askPage: () => {}, onRefused: () => {},
+    });
+    const one = pickedFile(new Uint8Array(1), null, null);
+    const root = fileSystem.mount({ opts: { files: [
+        { path: 'A.EXE', file: one }, { path: '2/A.EXE', file: one }, { path: '2/x/B', file: one },
+    ] } });
+    const two = root.contents['2'];
+    check(root.contents['A.EXE'].file === one && two && two.contents['A.EXE'].file === one &&
+        two.contents.x.contents.B.file === one && Object.keys(root.contents).length === 2,
+        'files at their paths, each folder once');
 }
 
 // A file the worker may read, beside one it may not: each its own way.
@@ -187,13 +234,17 @@ for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], [
         'each file is read its own way: ' + JSON.stringify(run.reads));
 }
 
-// Refused, by both, at the first window or later: a read error with the
-// browser's reason, whatever it is, and never a file not found.
+// Refused at the first window or later, in the worker or (the worker
+// refusing every read, as WebKit's does for a page from disk) by the
+// page: a read error with the browser's last word, whatever it is, and
+// never a file not found.
 for (const reason of ['NotFoundError', 'NotReadableError', 'AbortError', 'SecurityError']) {
     for (const [when, from] of [['at the first window', 0], ['later', 10]]) {
         for (const [way, withAsyncify] of [['in the worker', false], ['by the page', true]]) {
             const what = reason + ' ' + when + ', ' + way;
-            const run = mount([pickedFile(new Uint8Array(data), reason, reason, from)], withAsyncify);
+            const file = withAsyncify ? pickedFile(new Uint8Array(data), 'NotReadableError', reason, 0, from) :
+                pickedFile(new Uint8Array(data), reason, null, from);
+            const run = mount([file], withAsyncify);
             let stream;
             try {
                 stream = run.open(0);
@@ -210,6 +261,9 @@ for (const reason of ['NotFoundError', 'NotReadableError', 'AbortError', 'Securi
             check(later === 'errno ' + kErrnoIo, what + ': a read error: ' + later);
             check(run.read(stream, 0, 3) === 'errno ' + kErrnoIo, what + ': and so it stays');
             check(JSON.stringify(run.refused) === JSON.stringify(['F0 ' + reason]), what + ': the page hears it once: ' + run.refused);
+            const pageReads = run.reads.filter((r) => r[0] === 'page').length;
+            check(pageReads === (withAsyncify ? (from === 0 ? 1 : 2) : 0),
+                what + ': the page reads the windows up to the refused one once each: ' + pageReads);
             check(first !== 'errno ' + kErrnoNoEntry && later !== 'errno ' + kErrnoNoEntry, what + ': never not found');
         }
     }
