@@ -204,7 +204,7 @@ for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], [
             return 'errno ' + error.errno;
         }
     };
-    check(seek(3, 0) === 3 && seek(3, 1) === 7 && seek(-3, 2) === 20 && seek(0, 2) === 23,
+    check(seek(0, 0) === 0 && seek(3, 0) === 3 && seek(3, 1) === 7 && seek(-3, 2) === 20 && seek(0, 2) === 23,
         'seeks from the start, from here and from the end');
     check(seek(-5, 1) === 'errno 28' && seek(-1, 0) === 'errno 28', 'no seek before the start');
 }
