@@ -84,20 +84,52 @@ void noteDifference(DifferenceReport& report, std::uint32_t index, unsigned b1, 
     report.lastDelta = delta;
 }
 
+// The comparison's unit of scan: this many bytes, taken as 64-bit words
+// whose XORs are ORed together, in a loop of fixed length that compilers
+// turn into vector instructions (SSE2, NEON, WebAssembly SIMD). memcmp
+// would be as fast where the C library's compares a vector at a time, but
+// emscripten's goes byte by byte.
+constexpr std::uint32_t kStretch = 128;
+
+std::uint64_t loadWord(const unsigned char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+bool equalStretch(const unsigned char* a, const unsigned char* b)
+{
+    std::uint64_t difference = 0;
+    for (std::uint32_t k = 0; k < kStretch; k += 8)
+        difference |= loadWord(a + k) ^ loadWord(b + k);
+    return difference == 0;
+}
+
+// Where the first byte in memory order lies in the XOR of two words that
+// differ: in the low byte of a little-endian word, the high byte of a
+// big-endian one.
+std::uint32_t firstDifferingByte(std::uint64_t difference)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::uint32_t>(std::countr_zero(difference) / 8);
+    else
+        return static_cast<std::uint32_t>(std::countl_zero(difference) / 8);
+}
+
 // How many leading bytes of a and b are equal, out of n.
 std::uint32_t equalPrefixLength(const unsigned char* a, const unsigned char* b, std::uint32_t n)
 {
-    constexpr std::uint32_t kBlock = 1024;
     std::uint32_t i = 0;
-    while (n - i >= kBlock && std::memcmp(a + i, b + i, kBlock) == 0)
-        i += kBlock;
-    if constexpr (std::endian::native == std::endian::little) {
+    while (n - i >= kStretch && equalStretch(a + i, b + i))
+        i += kStretch;
+    // A host of neither byte order takes the rest byte by byte.
+    if constexpr (std::endian::native == std::endian::little ||
+                  std::endian::native == std::endian::big) {
         for (; n - i >= 8; i += 8) {
-            std::uint64_t wordA, wordB;
-            std::memcpy(&wordA, a + i, 8);
-            std::memcpy(&wordB, b + i, 8);
-            if (wordA != wordB)
-                return i + static_cast<std::uint32_t>(std::countr_zero(wordA ^ wordB) / 8);
+            std::uint64_t difference = loadWord(a + i) ^ loadWord(b + i);
+            if (difference != 0)
+                return i + firstDifferingByte(difference);
         }
     }
     while (i < n && a[i] == b[i])
