@@ -100,10 +100,16 @@ std::uint64_t loadWord(const unsigned char* at)
 
 bool equalStretch(const unsigned char* a, const unsigned char* b)
 {
+#ifdef DRAVELIN_SCAN_BY_MEMCMP
+    // The DOS host's memcmp is one string instruction over double words,
+    // which an emulator runs faster than this loop in 16-bit code.
+    return std::memcmp(a, b, kStretch) == 0;
+#else
     std::uint64_t difference = 0;
     for (std::uint32_t k = 0; k < kStretch; k += 8)
         difference |= loadWord(a + k) ^ loadWord(b + k);
     return difference == 0;
+#endif
 }
 
 // Where the first byte in memory order lies in the XOR of two words that
