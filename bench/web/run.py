@@ -7,23 +7,28 @@
 #
 #   /usr/bin/python3 bench/web/run.py [WEB_BUILD] [--engines chromium,firefox,webkit]
 #
-# WEB_BUILD (default build-web) must be built (cmake/web.cmake). Needs
-# Debian's chromium, chromium-driver, python3-selenium, firefox-esr,
-# webkit2gtk-driver, xvfb and xauth, node with puppeteer-core (found
-# through NODE_PATH, or in WEB_BUILD/node_modules), and about 2.5 GiB of
-# disk in the temporary folder (removed at the end). Per engine it prints:
+# WEB_BUILD (default build-web) must be built (cmake/web.cmake). The
+# engines are started by tests/web/browsers.py: Debian's chromium,
+# chromium-driver, python3-selenium, firefox-esr, webkit2gtk-driver and
+# xvfb, and for Firefox puppeteer-core in WEB_BUILD/npm/node_modules
+# (`npm ci` of tests/web/package.json there); an engine the machine lacks
+# is said and left out. It needs about 2.5 GiB of disk in the temporary
+# folder (removed at the end). Per engine it prints:
 # - the floor: both of two identical 256 MiB files read in slices of 1 to
-#   32 MiB, by a worker with FileReaderSync, by a worker awaiting each
-#   slice, and by the page awaiting each slice; the fastest that the
-#   engine allows counts (WebKit lets no worker of a page from disk read a
-#   picked file);
-# - tresk on the same pair with read-ahead windows of 4 to 32 MiB and
-#   with the runner's default, as a ratio to the floor;
-# - the resident size of the processes that hold the page and its workers
-#   (Chromium's renderer, Firefox's content processes, WebKit's web
-#   process) before and at its peak while tresk compares the 256 MiB pair
-#   and two identical 1 GiB files.
-# Each time is the best of three runs. Not a test: it prints and exits 0.
+#   64 MiB, by a worker with FileReaderSync, by a worker awaiting each
+#   slice's arrayBuffer(), and by the page awaiting each; the fastest
+#   that the engine allows counts (WebKit lets no worker of a page opened
+#   from disk read a picked file, so there the page reads, as the
+#   runner's file system has it do);
+# - tresk on the same pair with read-ahead windows of 8 to 64 MiB, and
+#   its ratio to the floor: the runner's default window and the fastest
+#   floor, run in turns;
+# - the proportional set size of the processes that hold the page and its
+#   workers (Chromium's renderer, Firefox's content processes, WebKit's
+#   web process) before and at its peak while tresk compares the 256 MiB
+#   pair and two identical 1 GiB files, with the default window, the
+#   smallest and the largest, each run in a browser started for it.
+# Each time is the best of five runs. Not a test: it prints and exits 0.
 import base64
 import os
 import shutil
@@ -36,8 +41,9 @@ MiB = 1 << 20
 TREE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ENGINES = ['chromium', 'firefox', 'webkit']
 FLOOR_WAYS = ['worker-sync', 'worker-async', 'page']
-FLOOR_BLOCKS = [1, 8, 32]
-WINDOWS = [4, 8, 16, 32]
+FLOOR_BLOCKS = [1, 8, 32, 64]
+WINDOWS = [8, 16, 32, 64]
+RUNS = 5  # the best of this many counts
 
 
 def make_pair(folder, name, size):
@@ -134,13 +140,13 @@ def peak_while(browser, action):
     return before, peak[0]
 
 
-def measure(browser, page, pair, large):
+def measure(browser, page, pair):
     label = {'chromium': 'Chromium', 'firefox': 'Firefox', 'webkit': 'WebKitGTK'}[browser.engine]
-    print('%s %s, two identical 256 MiB files, best of 3 runs' % (label, browser.version), flush=True)
+    print('%s %s, two identical 256 MiB files, best of %d runs' % (label, browser.version, RUNS), flush=True)
     floors = {}
     for way in FLOOR_WAYS:
         for block in FLOOR_BLOCKS:
-            seconds = best(3, lambda: page.floor(pair, way, block * MiB))
+            seconds = best(RUNS, lambda: page.floor(pair, way, block * MiB))
             if seconds is None:
                 print('  floor, %-12s slices of %2d MiB: refused' % (way, block), flush=True)
                 break
@@ -149,17 +155,36 @@ def measure(browser, page, pair, large):
     floor_way = min(floors, key=floors.get)
     floor = floors[floor_way]
     for window in WINDOWS:
-        seconds = best(3, lambda: page.tresk(pair, window * MiB))
+        seconds = best(RUNS, lambda: page.tresk(pair, window * MiB))
         print('  tresk, read-ahead window of %2d MiB:       %.3f s  (%.2f x the floor)'
               % (window, seconds, seconds / floor), flush=True)
-    seconds = best(3, lambda: page.tresk(pair))
-    print('%s: tresk / floor (default window; floor %s, %d MiB): %.2f (%.3f s / %.3f s)'
+    # The ratio from runs of the fastest floor and of tresk with the
+    # runner's default window taken in turns, so that both meet the same
+    # load of the machine.
+    floor, seconds = [min(times) for times in zip(*[
+        (page.floor(pair, floor_way[0], floor_way[1] * MiB), page.tresk(pair))
+        for _ in range(RUNS)])]
+    print('%s: tresk / floor (default window; floor %s, %d MiB, in turns): %.2f (%.3f s / %.3f s)'
           % (label, floor_way[0], floor_way[1], seconds / floor, seconds, floor), flush=True)
-    for size, files in [('256 MiB', pair), ('1 GiB', large)]:
-        page.pick(files)
-        before, peak = peak_while(browser, lambda: page.tresk(files, pick=False))
-        print('%s: page processes\' resident size, two identical %s files: %d MiB before, '
-              '%d MiB at the peak' % (label, size, before // 1024, peak // 1024), flush=True)
+    return label
+
+
+def measure_memory(label, start, url, pair, large):
+    """Each run in a browser of its own, so that what one run leaves for
+    the collector does not count in the next one's figures."""
+    for size, files, window in [('256 MiB', pair, None), ('1 GiB', large, None),
+                                ('1 GiB', large, WINDOWS[0]), ('1 GiB', large, WINDOWS[-1])]:
+        browser = start()
+        try:
+            page = Page(browser, url)
+            page.pick(files)
+            before, peak = peak_while(browser, lambda: page.tresk(files, window and window * MiB,
+                                                                  pick=False))
+        finally:
+            browser.quit()
+        print('%s: page processes\' memory, two identical %s files, %s: %d MiB before, '
+              '%d MiB at the peak' % (label, size, '%d MiB windows' % window if window else
+                                      'default window', before // 1024, peak // 1024), flush=True)
 
 
 def main():
@@ -184,16 +209,24 @@ def main():
             shutil.copy(os.path.join(TREE, 'bench', 'web', name), site)
         pair = make_pair(work, 'mid', 256 * MiB)
         large = make_pair(work, 'large', 1024 * MiB)
+        node_modules = os.path.join(build, 'npm', 'node_modules')
         for name in engines:
             lacking = browsers.missing(name)
+            if name == 'firefox' and not os.path.isdir(os.path.join(node_modules, 'puppeteer-core')):
+                lacking.append('puppeteer-core in %s (npm ci)' % node_modules)
             if lacking:
                 print('%s: skipped, the machine lacks %s' % (name, ', '.join(lacking)), flush=True)
                 continue
-            browser = browsers.start(name, work, node_modules=os.path.join(build, 'npm', 'node_modules'))
+            url = 'file://' + site + '/harness.html'
+
+            def start():
+                return browsers.start(name, work, node_modules=node_modules)
+            browser = start()
             try:
-                measure(browser, Page(browser, 'file://' + site + '/harness.html'), pair, large)
+                label = measure(browser, Page(browser, url), pair)
             finally:
                 browser.quit()
+            measure_memory(label, start, url, pair, large)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -23,11 +23,13 @@
 // read only where this worker may not (file_window_fs.js).
 
 // The program's reads are served from a window of this size per file
-// (file_window_fs.js). In Chromium each slice read of a File costs a few
-// milliseconds, so larger windows read faster: 1 MiB takes half again
-// the time of 8 MiB on two 256 MiB files; past 8 MiB the gain is small
-// while each doubling adds some 30 MiB to the page's peak (bench/web/).
-var kWindowBytes = 8 * 1024 * 1024;
+// (file_window_fs.js). Each slice read of a File costs milliseconds
+// whatever its size, most in Chromium, so larger windows read faster: on
+// two 256 MiB files tresk takes 1.2 to 1.8 times as long with 8 MiB
+// windows as with 32 MiB ones in Chromium, a tenth longer in WebKit, and
+// gains nothing past 32 MiB (bench/web/), while the page's peak grows
+// with the windows: some 110 MiB from 8 to 32 MiB.
+var kWindowBytes = 32 * 1024 * 1024;
 var kProgressInterval = 50;  // milliseconds between progress messages
 var kWorkFolder = '/work';   // the program's working folder
 
