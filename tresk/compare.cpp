@@ -84,13 +84,6 @@ void noteDifference(DifferenceReport& report, std::uint32_t index, unsigned b1, 
     report.lastDelta = delta;
 }
 
-// The comparison's unit of scan: this many bytes, taken as 64-bit words
-// whose XORs are ORed together, in a loop of fixed length that compilers
-// turn into vector instructions (SSE2, NEON, WebAssembly SIMD). memcmp
-// would be as fast where the C library's compares a vector at a time, but
-// emscripten's goes byte by byte.
-constexpr std::uint32_t kStretch = 128;
-
 std::uint64_t loadWord(const unsigned char* at)
 {
     std::uint64_t word;
@@ -98,19 +91,36 @@ std::uint64_t loadWord(const unsigned char* at)
     return word;
 }
 
+// Equal stretches are passed over a stretch at a time, by the C library's
+// memcmp where it compares a vector or a string instruction at a time
+// (glibc, mingw's, the DOS host's), and where it goes byte by byte
+// (emscripten's) by the loop below: vectors of 16 bytes, their XORs ORed
+// together, each a register of the machine's vector unit where it has one
+// (WebAssembly SIMD, SSE2, NEON) and a pair of words elsewhere.
+#ifdef DRAVELIN_SCAN_BY_VECTORS
+constexpr std::uint32_t kStretch = 128;
+
+typedef std::uint64_t Vector __attribute__((vector_size(16)));
+
 bool equalStretch(const unsigned char* a, const unsigned char* b)
 {
-#ifdef DRAVELIN_SCAN_BY_MEMCMP
-    // The DOS host's memcmp is one string instruction over double words,
-    // which an emulator runs faster than this loop in 16-bit code.
-    return std::memcmp(a, b, kStretch) == 0;
-#else
-    std::uint64_t difference = 0;
-    for (std::uint32_t k = 0; k < kStretch; k += 8)
-        difference |= loadWord(a + k) ^ loadWord(b + k);
-    return difference == 0;
-#endif
+    Vector difference{};
+    for (std::uint32_t k = 0; k < kStretch; k += sizeof(Vector)) {
+        Vector vectorA, vectorB;
+        std::memcpy(&vectorA, a + k, sizeof(Vector));
+        std::memcpy(&vectorB, b + k, sizeof(Vector));
+        difference |= vectorA ^ vectorB;
+    }
+    return (difference[0] | difference[1]) == 0;
 }
+#else
+constexpr std::uint32_t kStretch = 1024;
+
+bool equalStretch(const unsigned char* a, const unsigned char* b)
+{
+    return std::memcmp(a, b, kStretch) == 0;
+}
+#endif
 
 // Where the first byte in memory order lies in the XOR of two words that
 // differ: in the low byte of a little-endian word, the high byte of a
