@@ -25,10 +25,10 @@
 // The program's reads are served from a window of this size per file
 // (file_window_fs.js). Each slice read of a File costs milliseconds
 // whatever its size, most in Chromium, so larger windows read faster: on
-// two 256 MiB files tresk takes 1.2 to 1.8 times as long with 8 MiB
-// windows as with 32 MiB ones in Chromium, a tenth longer in WebKit, and
-// gains nothing past 32 MiB (bench/web/), while the page's peak grows
-// with the windows: some 110 MiB from 8 to 32 MiB.
+// two 256 MiB files tresk takes 1.1 to 1.8 times as long with 8 MiB
+// windows as with 32 MiB ones in Chromium, and gains little past 32 MiB
+// (bench/web/), while the page's peak grows with the windows: by some
+// 110 MiB from 8 to 32 MiB in Chromium and Firefox, 300 MiB in WebKit.
 var kWindowBytes = 32 * 1024 * 1024;
 var kProgressInterval = 50;  // milliseconds between progress messages
 var kWorkFolder = '/work';   // the program's working folder
