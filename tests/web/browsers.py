@@ -47,7 +47,7 @@ def missing(engine):
     lacking = [package for path, package in need if not os.path.exists(path)]
     if engine != 'firefox':
         try:
-            import selenium  # noqa: F401
+            __import__('selenium')
         except ImportError:
             lacking.append('python3-selenium')
     return sorted(set(lacking))
@@ -102,6 +102,15 @@ def cpu_seconds(pids):
     return total / ticks
 
 
+# An element's property of that name where it has one of a plain value,
+# else its attribute, as WebDriver's Get Element Attribute reads it.
+ATTRIBUTE = '''
+const element = arguments[0], name = arguments[1];
+if (name in element && !['function', 'object'].includes(typeof element[name]))
+    return String(element[name]);
+return element.getAttribute(name);'''
+
+
 class Browser:
     engine = None
     version = ''
@@ -144,7 +153,7 @@ class SeleniumElement:
         self.element.clear()
 
     def attribute(self, name):
-        return self.element.get_attribute(name)
+        return self.browser.script(ATTRIBUTE, self, name)
 
     def shown(self):
         return self.element.is_displayed()
@@ -365,10 +374,7 @@ class BridgeElement:
                             self)
 
     def attribute(self, name):
-        return self.browser.script(
-            'const e = arguments[0], n = arguments[1];'
-            'return n in e && typeof e[n] !== "function" && typeof e[n] !== "object" ? String(e[n]) : e.getAttribute(n)',
-            self, name)
+        return self.browser.script(ATTRIBUTE, self, name)
 
     def shown(self):
         return self.browser.script('return arguments[0].checkVisibility()', self)
@@ -380,7 +386,7 @@ class BridgeElement:
         return self.browser.script('return !!arguments[0].checked', self)
 
     def text(self):
-        return self.browser.script('return arguments[0].innerText.trim()', self)
+        return self.browser.script('return arguments[0].innerText', self)
 
     def name(self):
         return None  # puppeteer reads Firefox's accessibility tree only over CDP
@@ -447,7 +453,7 @@ class Firefox(Browser):
 
     def press(self, *keys):
         for key in keys:
-            self.call('press', key=key)
+            self.call('press', key=' ' if key == 'Space' else key)
 
     def type_keys(self, text):
         self.call('typeKeys', text=text)

@@ -83,7 +83,13 @@ async function main() {
             'dom.events.testing.asyncClipboard': true,
         },
     });
-    const page = (await browser.pages())[0] || await browser.newPage();
+    // A page of its own, brought to the front: keys reach the first tab
+    // of a headless Firefox, but its buttons take no Enter until a click.
+    const first = await browser.pages();
+    const page = await browser.newPage();
+    for (const other of first)
+        await other.close();
+    await page.bringToFront();
     await page.setViewport({ width: 1100, height: 900 });
     page.on('console', (line) => events.console.push({ level: line.type(), text: line.text() }));
     page.on('pageerror', (error) => events.console.push({ level: 'error', text: String(error && error.message || error) }));
