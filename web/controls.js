@@ -74,6 +74,14 @@
         return { picked };
     }
 
+    // What the page says of a file the browser would not let the program
+    // read: the program only knows that its read failed.
+    function refusalLine(path, reason) {
+        return 'The browser refused to read ' + path + ' (' + reason + '), which the program reports as a read error. ' +
+            'Pick the file again: it may have been moved, deleted or changed since it was picked. If it was not, ' +
+            'open this page from a local server (such as python3 -m http.server in its folder) instead of from disk.';
+    }
+
     function setUpPanel(panel, tool) {
         const parts = partsOf(panel);
         let current = null;    // the run under way
@@ -144,6 +152,8 @@
             if (!whole)
                 line += ' The report has ' + output.length.toLocaleString('en') + ' bytes; the view shows its first ' +
                     parts.view.lineCount().toLocaleString('en') + ' lines, and Save gives the whole report.';
+            for (const { path, reason } of outcome.refused || [])
+                line += ' ' + refusalLine(path, reason);
             if (outcome.errorOutput && outcome.errorOutput.length > 0)
                 line += ' The program also wrote to its error stream: ' + ReportView.byteText(outcome.errorOutput).trim();
             say(line);

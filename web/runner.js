@@ -9,11 +9,16 @@
 //   run.cancel();
 //
 // result is { output: Uint8Array, status: number } (output: every byte the
-// program wrote on standard output; also errorOutput, its error stream),
+// program wrote on standard output; also errorOutput, its error stream,
+// refused: [{ path, reason }], each file the browser would not let the
+// program read, its reads then the program's read errors, and pageReads,
+// how many of its reads this page made),
 // or { cancelled: true } after cancel(), or { failure: 'one line' } when
 // the run itself could not happen (no worker, a wrong path, ...). Each
 // file is mounted read-only at its relative path under the program's
-// working folder and read in blocks straight from the File.
+// working folder and read in blocks straight from the File: by the worker
+// where the browser lets it, otherwise by this page, block by block, as
+// the worker asks (worker/file_window_fs.js).
 //
 // Needs programs.js loaded first (<script src="programs.js">). The worker
 // is made from a Blob of script text: a page opened from disk (file://)
@@ -112,12 +117,15 @@ var DravelinRunner = (function () {
       var message = event.data;
       if (!settle)
         return;
-      if (message.kind === 'progress') {
+      if (message.kind === 'read') {
+        readForWorker(request.files[message.file].file, message.start, message.end);
+      } else if (message.kind === 'progress') {
         if (request.onProgress)
           request.onProgress(message.bytesRead, message.bytesTotal);
       } else if (message.kind === 'done') {
         settle({ output: message.output, errorOutput: message.errorOutput,
-          status: message.status });
+          status: message.status, refused: message.refused || [],
+          pageReads: message.pageReads || 0 });
       } else if (message.kind === 'failure') {
         settle({ failure: message.message });
       }
@@ -130,7 +138,21 @@ var DravelinRunner = (function () {
     worker.onmessageerror = function () {
       settle({ failure: 'The program\'s answer could not be read.' });
     };
+    // A window the worker may not read itself: the page reads the slice
+    // (the whole File when the window covers it, so that a file gone
+    // since it was picked fails even when empty) and hands it over.
+    function readForWorker(file, start, end) {
+      var blob = start === 0 && end >= file.size ? file : file.slice(start, end);
+      blob.arrayBuffer().then(function (bytes) {
+        if (settle)
+          worker.postMessage({ kind: 'window', bytes: bytes }, [bytes]);
+      }, function (error) {
+        if (settle)
+          worker.postMessage({ kind: 'window', failure: error && error.name || String(error) });
+      });
+    }
     worker.postMessage({
+      kind: 'run',
       args: request.args,
       files: (request.files || []).map(function (entry) {
         return { path: entry.path, file: entry.file };

@@ -3,12 +3,24 @@
 // runner (runner.js) joins this script, a line that hands over the
 // program's WebAssembly, and em++'s script of the program into the worker
 // it starts, then posts it the run:
-//   { args: [argv[1]...], files: [{ path, file }], windowBytes }
+//   { kind: 'run', args: [argv[1]...], files: [{ path, file }], windowBytes }
 // The worker answers with
+//   { kind: 'read', file, start, end }            the page is to read bytes
+//                                                 start..end of files[file]
+//                                                 and answer { kind: 'window',
+//                                                 bytes } or { kind: 'window',
+//                                                 failure: 'NotReadableError' }
 //   { kind: 'progress', bytesRead, bytesTotal }   now and then
-//   { kind: 'done', output, errorOutput, status } the exact bytes and status
+//   { kind: 'done', output, errorOutput, status, refused, pageReads }
+//                                                 the exact bytes and status;
+//                                                 refused: [{ path, reason }],
+//                                                 the files the browser would
+//                                                 not let the program read;
+//                                                 pageReads: how many reads
+//                                                 the page made for it
 //   { kind: 'failure', message }                  the run could not happen
-// and the runner ends the worker after the last.
+// and the runner ends the worker after the last. The page is asked to
+// read only where this worker may not (file_window_fs.js).
 
 // The program's reads are served from a window of this size per file
 // (file_window_fs.js). In Chromium each slice read of a File costs a few
@@ -23,6 +35,8 @@ var pendingRun = null;
 var runtimeReady = false;
 var exitStatus = null;
 var runtimeMessages = [];
+var pageAnswer = null;    // hears the page's answer to the read asked of it
+var finishRun = null;     // posts the run's end, once the program exits
 
 function fail(message) {
   postMessage({ kind: 'failure', message: message });
@@ -44,16 +58,43 @@ var Module = {
     runtimeReady = true;
     startWhenReady();
   },
-  onExit: function (status) { exitStatus = status; },
+  onExit: function (status) {
+    exitStatus = status;
+    if (finishRun)
+      finishRun();
+  },
   onAbort: function (what) {
     fail('The program stopped unexpectedly: ' + (what || runtimeMessages.join(' ') || 'abort'));
   }
 };
 
 self.onmessage = function (event) {
-  pendingRun = event.data;
+  var message = event.data;
+  if (message.kind === 'window') {
+    var answer = pageAnswer;
+    pageAnswer = null;
+    // A program woken by the answer may run to its exit(), which ends it
+    // by throwing emscripten's ExitStatus up to here; onExit has the
+    // status and has posted the run's end by then.
+    try {
+      answer(message.bytes ? new Uint8Array(message.bytes) : null, message.failure);
+    } catch (failure) {
+      if (exitStatus === null)
+        fail('The program stopped unexpectedly: ' + failure);
+    }
+    return;
+  }
+  pendingRun = message;
   startWhenReady();
 };
+
+var pageReads = 0;
+
+function askPage(file, start, end, answer) {
+  pageAnswer = answer;
+  ++pageReads;
+  postMessage({ kind: 'read', file: file, start: start, end: end });
+}
 
 function startWhenReady() {
   if (!pendingRun || !runtimeReady)
@@ -94,27 +135,39 @@ function runProgram(run) {
 
   var bytesTotal = run.files.reduce(function (sum, entry) { return sum + entry.file.size; }, 0);
   var progress = progressReporter(bytesTotal);
-  var fileSystem = makeFileWindowFs(FS, run.windowBytes || kWindowBytes, progress.count);
+  var refused = [];
+  var fileSystem = makeFileWindowFs(FS, {
+    windowBytes: run.windowBytes || kWindowBytes,
+    onRead: progress.count,
+    askPage: askPage,
+    onRefused: function (path, reason) { refused.push({ path: path, reason: reason }); }
+  });
   FS.mkdir(kWorkFolder);
   FS.mount(fileSystem, { files: run.files }, kWorkFolder);
   FS.chdir(kWorkFolder);
 
-  // exit() ends main by throwing emscripten's ExitStatus, which callMain
-  // itself catches; onExit has the status by then.
-  try {
-    Module.callMain(run.args);
-  } catch (failure) {
-    if (exitStatus === null)
-      throw failure;
-  }
-  if (exitStatus === null) {
-    fail('The program ended without an exit status' +
-      (runtimeMessages.length ? ': ' + runtimeMessages.join(' ') : '.'));
-    return;
-  }
-  progress.finish();
-  var bytes = output.bytes();
-  var errorBytes = errorOutput.bytes();
-  postMessage({ kind: 'done', output: bytes, errorOutput: errorBytes, status: exitStatus },
-    [bytes.buffer, errorBytes.buffer]);
+  finishRun = function () {
+    finishRun = null;
+    progress.finish();
+    var bytes = output.bytes();
+    var errorBytes = errorOutput.bytes();
+    postMessage({ kind: 'done', output: bytes, errorOutput: errorBytes, status: exitStatus,
+      refused: refused, pageReads: pageReads }, [bytes.buffer, errorBytes.buffer]);
+  };
+  fileSystem.prepare(function () {
+    // exit() ends main by throwing emscripten's ExitStatus, which callMain
+    // itself catches; onExit has posted the run's end by then. A program
+    // waiting for the page returns from callMain at once, and exits later.
+    try {
+      Module.callMain(run.args);
+    } catch (failure) {
+      if (exitStatus === null)
+        throw failure;
+    }
+    if (exitStatus === null && !pageAnswer) {
+      finishRun = null;
+      fail('The program ended without an exit status' +
+        (runtimeMessages.length ? ': ' + runtimeMessages.join(' ') : '.'));
+    }
+  });
 }
