@@ -103,6 +103,9 @@ def make_fixtures():
     # And this one is 1000 bytes short of what the header says.
     f['short'] = write('short.exe', header(pages=4, last_page=0, paragraphs=2, ip=0x30) + pattern(2048 - 1000 - 28))
     f['cafe'] = write('café.exe', open(os.path.join(SAMPLES, 'PROG.EXE'), 'rb').read())
+    # Names as a user gives them, shown in the report as typed.
+    f['utf1'] = write('prög %s.EXE', open(os.path.join(SAMPLES, 'PROG.EXE'), 'rb').read())
+    f['utf2'] = write('ünï.exe', open(os.path.join(SAMPLES, 'PROG2.EXE'), 'rb').read())
     f['euro'] = write('prix€.exe', open(os.path.join(SAMPLES, 'PROG.EXE'), 'rb').read())
     # Two files of one name in two folders: each is to be read, not the
     # first twice.
@@ -268,9 +271,9 @@ def pick(driver, label, path):
 
 
 def view_text(output):
-    """The report's bytes as the page is to show them: each byte as the
-    character of the same value."""
-    return output.decode('latin-1')
+    """The report's bytes as the page is to show them: as UTF-8, each byte
+    that is not part of a UTF-8 character as U+FFFD."""
+    return output.decode('utf-8', 'replace')
 
 
 def report_text(driver):
@@ -395,9 +398,12 @@ def check_pointing(driver, canvas, rows, marks, output, where):
     """Pointing at the last mark shows its row; a click scrolls the report
     to it; a row chosen in the report lights its mark."""
     lines = output.split(b'\n')
-    line, address = rows[-1][0], rows[-1][1]
-    x = float(marks[-1][1])
     size = canvas.size()
+    # The last mark clear of the page's right edge, where WebKitGTK under
+    # its driver drops a click (about the last 20 px of the window).
+    last = max([n for n, mark in enumerate(marks) if float(mark[1]) < size['width'] - 40] or [len(marks) - 1])
+    line, address = rows[last][0], rows[last][1]
+    x = float(marks[last][1])
     driver.point(canvas, x + 0.5, 6 + 18 + 13)
     tip = driver.script("return document.querySelector('[role=tabpanel]:not([hidden]) .tooltip')")
     check(tip.shown() and tip.text() == view_text(lines[line]),
@@ -412,7 +418,7 @@ def check_pointing(driver, canvas, rows, marks, output, where):
         return top >= pre.scrollTop && top + height <= pre.scrollTop + pre.clientHeight;''', report, line)
     check(visible, where + ': the report scrolled to the chosen row')
     # Away from every mark, pointing shows nothing and a click chooses nothing.
-    empty = next(x for x in range(int(size['width'] - 10), 0, -1) if all(abs(x - float(m[1])) > 8 for m in marks))
+    empty = next(x for x in range(int(size['width'] - 40), 0, -1) if all(abs(x - float(m[1])) > 8 for m in marks))
     driver.point(canvas, empty, 6 + 18 + 13, click=True)
     check(not tip.shown() and canvas.attribute('data-chosen') == '%Xh' % address,
           where + ': a click away from the marks changes nothing')
@@ -546,6 +552,7 @@ def cases(f):
         t('same1', 'many', origin=0),
         t('PROG.EXE', 'PROG.EXE', origin=0),
         t('twin1', 'twin2', origin=0),
+        t('utf1', 'utf2', origin=0),
         t('PROG.EXE', 'PROG2.EXE', '-H100', origin=0x100),
         t('same1', 'changed', '-h100', origin=0x100),
         t('same1', 'changed', '-H-100', origin=0xFFFFFF00),
@@ -558,6 +565,7 @@ def cases(f):
         v('PROG.EXE', True),
         v('cafe'),
         v('euro'),
+        v('utf2'),
         v('hidden'),
         v('cut'),
         v('notexe'),
@@ -727,6 +735,34 @@ def check_bad_inputs(driver, url, f):
     control(driver, 'Run').click()
     end = wait_for_end(driver)
     check('can no longer be read' in end, e + ': a file deleted before Run gives a line (%r)' % end)
+
+    # A file the browser refuses to read once the run is under way (here
+    # deleted after the page's own look at Run) is the program's read
+    # error and a line saying what the browser refused, never "not found".
+    gone = write('refused.bin', b'here a moment longer')
+    pick(driver, 'First file', f['old'])
+    pick(driver, 'Second file', gone)
+    driver.async_script('''
+        const done = arguments[0], read = FileBytes.readSlice, first = new Map();
+        FileBytes.readSlice = async (file, start, end) => {
+            if (start === 0 && first.has(file))
+                return first.get(file);
+            return read(file, start, end);
+        };
+        const files = Array.from(document.querySelectorAll('#panel-compare input[type=file]'), (input) => input.files[0]);
+        Promise.all(files.map((file) => read(file, 0, 28).then((bytes) => first.set(file, bytes)))).then(() => done());''',
+                        timeout=30)
+    os.remove(gone)
+    clear_message(driver)
+    control(driver, 'Run').click()
+    end = wait_for_end(driver)
+    report = report_text(driver) if shown_count(driver, 'Report') else ''
+    check(end.startswith('Done: exit status 1.') and 'The browser refused to read refused.bin' in end and
+          'Read error: refused.bin' in report and 'not found' not in report,
+          e + ': a file the browser refuses is a read error (%r, report %r)' % (end, report[-60:]))
+    driver.script('location.reload()')
+    time.sleep(0.5)
+    driver.script(PROBE)
 
     # A run the page's own machinery could not carry out.
     driver.script("DravelinRunner.run = () => ({ done: Promise.resolve({ failure: 'no worker here' }), cancel() {} })")
@@ -943,7 +979,9 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
             lambda: open_page(driver, file_url),
             lambda: check_save(driver, downloads, *by_args['PROG.EXE PROG2.EXE']),
             lambda: check_save(driver, downloads, *by_args['café.exe']),
+            lambda: check_save(driver, downloads, *by_args['prög %s.EXE ünï.exe']),
             lambda: check_copy(driver, *by_args['PROG.EXE PROG2.EXE -H100']),
+            lambda: check_copy(driver, *by_args['prög %s.EXE ünï.exe']),
             lambda: check_bad_inputs(driver, file_url, f),
         ]
         big = big_pair(BIG)
