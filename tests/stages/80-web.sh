@@ -22,6 +22,8 @@
 # also remakes the README's picture of the page. A missing tool skips
 # what needs it, except under CI=true, where it fails the stage.
 set -euo pipefail
+# No __pycache__ in the tree from importing tests/web/browsers.py.
+export PYTHONDONTWRITEBYTECODE=1
 cd "$(dirname "$0")/../.."
 jobs=$(nproc 2>/dev/null || echo 2)
 build=${DRAVELIN_WEB_TREE:-build-web}

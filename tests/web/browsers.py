@@ -34,7 +34,6 @@ import tempfile
 ENGINES = ('chromium', 'firefox', 'webkit')
 HERE = os.path.dirname(os.path.abspath(__file__))
 MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
-KEYS = ('Tab', 'Enter', 'Space', 'ArrowRight', 'ArrowLeft', 'ArrowUp', 'ArrowDown', 'End', 'Home')
 
 
 def missing(engine):
@@ -220,7 +219,13 @@ class SeleniumBrowser(Browser):
         names = {'Tab': Keys.TAB, 'Enter': Keys.ENTER, 'Space': Keys.SPACE, 'ArrowRight': Keys.ARROW_RIGHT,
                  'ArrowLeft': Keys.ARROW_LEFT, 'ArrowUp': Keys.ARROW_UP, 'ArrowDown': Keys.ARROW_DOWN,
                  'End': Keys.END, 'Home': Keys.HOME}
-        ActionChains(self.driver).send_keys(*(names[k] for k in keys)).perform()
+        chain = ActionChains(self.driver)
+        for key in keys:
+            if key.startswith('Shift+'):
+                chain = chain.key_down(Keys.SHIFT).send_keys(names[key[6:]]).key_up(Keys.SHIFT)
+            else:
+                chain = chain.send_keys(names[key])
+        chain.perform()
 
     def type_keys(self, text):
         from selenium.webdriver.common.action_chains import ActionChains

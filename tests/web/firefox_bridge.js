@@ -104,7 +104,14 @@ async function main() {
         click: async ({ element }) => unwrap(element).click(),
         type: async ({ element, text }) => unwrap(element).type(text),
         upload: async ({ element, file }) => unwrap(element).uploadFile(file),
-        press: async ({ key }) => page.keyboard.press(key),
+        press: async ({ key }) => {
+            const [modifier, name] = key.includes('+') ? key.split('+') : [null, key];
+            if (modifier)
+                await page.keyboard.down(modifier);
+            await page.keyboard.press(name);
+            if (modifier)
+                await page.keyboard.up(modifier);
+        },
         typeKeys: async ({ text }) => page.keyboard.type(text),
         box: async ({ element }) => unwrap(element).boundingBox(),
         mouse: async ({ x, y, click }) => {

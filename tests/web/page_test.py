@@ -666,11 +666,12 @@ def check_copy(driver, case, native):
         check(got == expected, '%s: %s gives %r' % (driver.engine, button, (got or '')[:60]))
 
 
-def tab_to(driver, name, limit=40):
-    """Tab until the focused element is the control named name."""
+def tab_to(driver, name, limit=40, back=False):
+    """Tab (Shift+Tab, back) until the focused element is the control
+    named name."""
     target = control(driver, name)
     for _ in range(limit):
-        driver.press('Tab')
+        driver.press('Shift+Tab' if back else 'Tab')
         if driver.focused() == target:
             return target
     raise AssertionError('Tab never reaches ' + name)
@@ -690,7 +691,9 @@ def check_keyboard(driver, url, f, natives):
     # Tab on to the picture; the arrow keys and Enter choose a row.
     tab_to(driver, 'Save')
     tab_to(driver, 'Report')
-    tab_to(driver, 'Header')
+    # Back to the tools: Tab on past the page's end would leave it for the
+    # browser's own controls, which a headless Firefox does not give back.
+    tab_to(driver, 'Header', back=True)
     driver.press('Enter')
     tab_to(driver, 'File').pick(f['PROG.EXE'])
     tab_to(driver, 'Leave out the relocation listing')
@@ -831,7 +834,10 @@ def check_big_run(driver, url, big, size):
     grown = (peak[0] - before) * 1024
     print('web: %s: while the %d MiB pair ran, the browser\'s processes grew by %.0f MiB (of %.0f MiB at the start)'
           % (e, 2 * size >> 20, grown / 2 ** 20, before / 1024))
-    check(grown < size, e + ': the browser grew by %.0f MiB reading a %d MiB pair' % (grown / 2 ** 20, 2 * size >> 20))
+    # Both files read whole would add their 400 MiB to some 100 MiB of a
+    # run's own; WebKit's run takes the most, under 200 MiB.
+    check(grown < 1.5 * size, e + ': the browser grew by %.0f MiB reading a %d MiB pair'
+          % (grown / 2 ** 20, 2 * size >> 20))
     values = probe(driver, 'progress')
     between = sorted({value for value, top in values if 0 < value < top})
     check(len(between) >= 2, e + ': progress took %d values between its start and end during the run (%s)'
