@@ -61,7 +61,7 @@ usable=
 for engine in ${engines//,/ }; do
     missing=$(cd tests/web && "$python" -c 'import browsers, sys; print(" ".join(browsers.missing(sys.argv[1])))' "$engine")
     if [ "$engine" = firefox ] && ! command -v npm >/dev/null; then
-        missing="$missing npm"
+        missing="${missing:+$missing }npm"
     fi
     if [ -n "$missing" ]; then
         lacking "what $engine needs" "$missing" "$engine"

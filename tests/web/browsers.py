@@ -42,7 +42,9 @@ def missing(engine):
     need = {'chromium': [('/usr/bin/chromium', 'chromium'), ('/usr/bin/chromedriver', 'chromium-driver')],
             'webkit': [('/usr/bin/WebKitWebDriver', 'webkit2gtk-driver'), (MINIBROWSER, 'webkit2gtk-driver'),
                        ('/usr/bin/Xvfb', 'xvfb')],
-            'firefox': [('/usr/bin/firefox-esr', 'firefox-esr')]}[engine]
+            'firefox': [('/usr/bin/firefox-esr', 'firefox-esr')]}.get(engine)
+    if need is None:
+        return ['an engine named %s' % engine]
     lacking = [package for path, package in need if not os.path.exists(path)]
     if engine != 'firefox':
         try:

@@ -803,11 +803,11 @@ def big_pair(size):
     return paths
 
 
-def check_big_run(driver, url, big, size):
+def check_big_run(driver, url, big, size, where):
     """A big pair runs to its end with progress that moves through the run
     and with the browser's memory far below the files' size: they are read
     in windows, never whole."""
-    e = driver.engine
+    e = driver.engine + ': ' + where
     open_page(driver, url)
     pick(driver, 'First file', big[0])
     pick(driver, 'Second file', big[1])
@@ -991,7 +991,10 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
             lambda: check_bad_inputs(driver, file_url, f),
         ]
         big = big_pair(BIG)
-        others += [lambda: check_big_run(driver, file_url, big, BIG),
+        # Both ways: WebKit reads a page's files from disk in the page and
+        # a served page's in the worker.
+        others += [lambda: check_big_run(driver, file_url, big, BIG, 'file://'),
+                   lambda: check_big_run(driver, http_url, big, BIG, 'server'),
                    lambda: check_cancel(driver, file_url, f, big)]
         for other in others:
             try:
