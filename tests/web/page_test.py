@@ -468,7 +468,7 @@ def check_layout(driver, case, where):
     check(canvas.attribute('data-damaged') == ' '.join(damaged),
           where + ': damaged fields %r, expected %r' % (canvas.attribute('data-damaged'), damaged))
     check(name_starts(canvas, 'File layout: Header: '), where + ': the picture\'s name')
-    check_layout_by_report(canvas, case, len(data), where)
+    check_layout_by_report(driver, canvas, case, len(data), where)
 
     # What is drawn where: each part of the file in a colour of its own,
     # nothing where the file is missing, a tick at each entry.
@@ -498,12 +498,67 @@ def check_layout(driver, case, where):
             break
 
 
+IMAGE = '''
+const canvas = arguments[0];
+const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+const rows = [];
+for (let y = 0; y < canvas.height; ++y) {
+    const runs = [];
+    for (let x = 0; x < canvas.width; ++x) {
+        const at = 4 * (y * canvas.width + x);
+        const colour = data[at + 3] === 255 ? (data[at] << 16 | data[at + 1] << 8 | data[at + 2]) : -1;
+        const last = runs[runs.length - 1];
+        if (last && last[0] === colour)
+            last[2] = x + 1;
+        else
+            runs.push([colour, x, x + 1]);
+    }
+    rows.push(runs.filter((run) => run[0] >= 0));
+}
+return [canvas.width / canvas.clientWidth, rows];'''
+
+
+def check_header_bar(driver, canvas, size, edges, where):
+    """The header drawn to scale, found by its pixels alone: the bar is the
+    row of the picture's longest run of one colour, with the runs that
+    touch it; where its colours change, 2 px either way, lie the fixed
+    part's end and the relocation table's ends, as vondle reports them,
+    at their place between the bar's ends."""
+    ratio, rows = driver.script(IMAGE, canvas)
+
+    def segments(runs):
+        """The runs that touch (2 px or less apart), in groups."""
+        groups = []
+        for run in runs:
+            if groups and run[1] - groups[-1][-1][2] <= 2:
+                groups[-1].append(run)
+            else:
+                groups.append([run])
+        return groups
+
+    y = max(range(len(rows)), key=lambda n: max([run[2] - run[1] for run in rows[n]] or [0]))
+    longest = max(rows[y], key=lambda run: run[2] - run[1])
+    bar = next(group for group in segments(rows[y]) if longest in group)
+    left, right = bar[0][1], bar[-1][2]
+    # Every row of the bar, which a part may fill only in part.
+    changes = set()
+    for runs in rows:
+        for group in segments(runs):
+            if abs(group[0][1] - left) <= 1 and abs(group[-1][2] - right) <= 1:
+                changes.update([run[1] for run in group[1:]] + [run[2] for run in group[:-1]])
+    for edge in edges:
+        x = left + edge * (right - left) / size
+        check(any(abs(x - change) <= 2 * ratio for change in changes),
+              where + ': no change of colour in the header\'s bar at byte %d (x %.0f of %d..%d, changes at %s)'
+              % (edge, x, left, right, sorted(changes)))
+
+
 def report_field(output, name):
     m = re.search(rb'^' + re.escape(name.encode()) + rb' += (.*)$', output, re.M)
     return m.group(1).decode('latin-1') if m else None
 
 
-def check_layout_by_report(canvas, case, length, where):
+def check_layout_by_report(driver, canvas, case, length, where):
     """The layout against what vondle itself says of the file (one of its
     28 bytes at least): the header's size, the file's size, the relocation
     table and entries, CS:IP and SS:SP as places in the file."""
@@ -525,6 +580,9 @@ def check_layout_by_report(canvas, case, length, where):
     check(canvas.attribute('data-entry') == str(size + linear(fields['CS:IP'])) and
           canvas.attribute('data-stack') == str(size + linear(fields['SS:SP'])),
           where + ': the entry point and stack against vondle\'s CS:IP and SS:SP')
+    if size >= 28 and (not 0 < count < 0x8000 or table + 4 * count <= size):
+        check_header_bar(driver, canvas, size, [28] + ([table, table + 4 * count] if 0 < count < 0x8000 else []),
+                         where)
     listed = re.findall(rb'^\t+\d+ +: [0-9A-F]{4}:[0-9A-F]{4} - ([0-9A-F]+)h$', output, re.M)
     if 0 < count < 0x8000 and len(listed) == count:
         check(canvas.attribute('data-ticks') == ' '.join(str(size + int(at, 16)) for at in listed),
