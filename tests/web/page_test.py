@@ -499,8 +499,12 @@ def check_layout(driver, case, where):
 
 
 IMAGE = '''
-const canvas = arguments[0];
-const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+const canvas = arguments[0], copy = document.createElement('canvas');
+copy.width = canvas.width;
+copy.height = canvas.height;
+const context = copy.getContext('2d', { willReadFrequently: true });
+context.drawImage(canvas, 0, 0);
+const data = context.getImageData(0, 0, copy.width, copy.height).data;
 const rows = [];
 for (let y = 0; y < canvas.height; ++y) {
     const runs = [];
