@@ -61,6 +61,10 @@ const edges = [
     ['F5 leads nothing', [0xF5, 0x80, 0x80, 0x80], R + R + R + R],
     ['a continuation byte that is not', [0xE1, 0x80, 0xC0], R + R + R],
     ['a four-byte form cut by ASCII', [0xF1, 0x80, 0x80, 0x41], R + R + R + 'A'],
+    ['a two-byte lead at the end', [0xC3], R],
+    ['a lead before DEL', [0xC3, 0x7F], R + '\x7F'],
+    ['a lead before another lead', [0xC3, 0xC0], R + R],
+    ['DEL', [0x7F], '\x7F'],
 ];
 for (const [what, bytes, text] of edges) {
     cases.push([what, bytes, text]);
