@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The report as the program wrote it: shown in a fixed-width view whose
-// text maps each byte to the character of the same value, so nothing is
-// lost or changed; its rows found by line; saved and copied.
+// The report as the program wrote it: shown in a fixed-width view as
+// UTF-8 text, the form in which the programs write the names the page
+// gives them; its rows found by line; saved (its exact bytes) and copied
+// (the text shown).
 'use strict';
 
 const ReportView = (() => {
@@ -11,28 +12,86 @@ const ReportView = (() => {
     // with an unrelated one gives about 15 MB.
     const MAX_SHOWN_BYTES = 32 << 20;
 
-    // Each byte 0-255 becomes the code point of the same value (what
-    // Latin-1 means; TextDecoder's 'latin1' is windows-1252 and would
-    // change 80h-9Fh).
-    function byteText(bytes) {
-        const chunk = 8192;
-        let text = '';
-        for (let i = 0; i < bytes.length; i += chunk)
-            text += String.fromCharCode.apply(null, bytes.subarray(i, i + chunk));
-        return text;
+    const REPLACEMENT = 0xFFFD;
+
+    // The length of the UTF-8 sequence at bytes[i] when it is one (no
+    // overlong form, no surrogate, nothing past U+10FFFF), otherwise 0.
+    function sequenceLength(bytes, i) {
+        const lead = bytes[i];
+        const count = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 :
+            lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        if (count === 0 || i + count > bytes.length)
+            return 0;
+        // The second byte's range is narrower after E0, ED, F0 and F4.
+        const second = bytes[i + 1];
+        const low = lead === 0xE0 ? 0xA0 : lead === 0xF0 ? 0x90 : 0x80;
+        const high = lead === 0xED ? 0x9F : lead === 0xF4 ? 0x8F : 0xBF;
+        if (second < low || second > high)
+            return 0;
+        for (let k = 2; k < count; ++k)
+            if ((bytes[i + k] & 0xC0) !== 0x80)
+                return 0;
+        return count;
     }
 
-    // Where each line begins, by the line ends in the bytes.
-    function lineStarts(bytes) {
+    const strictDecoder = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+
+    // The bytes as UTF-8 text; each byte that is not part of a UTF-8
+    // sequence becomes one U+FFFD, so no byte turns into a character it
+    // is not and none is lost (the browser's own decoder, which is used
+    // when every byte is UTF-8, would make one U+FFFD of a cut sequence's
+    // bytes). A line feed is always its own byte, so the text has the
+    // bytes' lines.
+    function byteText(bytes) {
+        try {
+            return strictDecoder.decode(bytes);
+        } catch (error) {
+            return replacingText(bytes);
+        }
+    }
+
+    function replacingText(bytes) {
+        const chunk = 8192;
+        const units = [];
+        let text = '';
+        for (let i = 0; i < bytes.length;) {
+            const lead = bytes[i];
+            if (lead < 0x80) {
+                units.push(lead);
+                ++i;
+            } else {
+                const count = sequenceLength(bytes, i);
+                if (count === 0) {
+                    units.push(REPLACEMENT);
+                    ++i;
+                } else {
+                    let point = lead & (0xFF >> (count + 1));
+                    for (let k = 1; k < count; ++k)
+                        point = point << 6 | bytes[i + k] & 0x3F;
+                    if (point >= 0x10000)
+                        units.push(0xD800 + (point - 0x10000 >> 10), 0xDC00 + (point & 0x3FF));
+                    else
+                        units.push(point);
+                    i += count;
+                }
+            }
+            if (units.length >= chunk) {
+                text += String.fromCharCode.apply(null, units);
+                units.length = 0;
+            }
+        }
+        return text + String.fromCharCode.apply(null, units);
+    }
+
+    // Where each line of the text begins.
+    function lineStarts(text) {
         let count = 1;
-        for (let i = 0; i < bytes.length; ++i)
-            if (bytes[i] === 0x0A)
-                ++count;
+        for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1))
+            ++count;
         const starts = new Uint32Array(count);
         let line = 1;
-        for (let i = 0; i < bytes.length; ++i)
-            if (bytes[i] === 0x0A)
-                starts[line++] = i + 1;
+        for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1))
+            starts[line++] = i + 1;
         return starts;
     }
 
@@ -74,7 +133,7 @@ const ReportView = (() => {
                 shown = bytes.subarray(0, end + 1);
             }
             text = byteText(shown);
-            starts = lineStarts(shown);
+            starts = lineStarts(text);
             pre.textContent = text;
             chosen = -1;
             pre.style.backgroundImage = '';

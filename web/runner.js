@@ -22,10 +22,11 @@
 //
 // Needs programs.js loaded first (<script src="programs.js">). The worker
 // is made from a Blob of script text: a page opened from disk (file://)
-// may not start a worker from a file, fetch, or importScripts.
+// may not start a worker from a file (Chromium and WebKit refuse it),
+// fetch, or importScripts.
 //
 // Content-Security-Policy the page needs for this (tested in Chromium,
-// from file:// and from a server):
+// Firefox and WebKit, from file:// and from a server):
 //   script-src 'self' 'wasm-unsafe-eval'; worker-src blob:
 // 'self' loads programs.js and runner.js (from file:// too); blob: admits
 // the worker, which inherits the page's policy, so 'wasm-unsafe-eval'

@@ -34,7 +34,6 @@ import tempfile
 ENGINES = ('chromium', 'firefox', 'webkit')
 HERE = os.path.dirname(os.path.abspath(__file__))
 MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
-KEYS = ('Tab', 'Enter', 'Space', 'ArrowRight', 'ArrowLeft', 'ArrowUp', 'ArrowDown', 'End', 'Home')
 
 
 def missing(engine):
@@ -43,11 +42,13 @@ def missing(engine):
     need = {'chromium': [('/usr/bin/chromium', 'chromium'), ('/usr/bin/chromedriver', 'chromium-driver')],
             'webkit': [('/usr/bin/WebKitWebDriver', 'webkit2gtk-driver'), (MINIBROWSER, 'webkit2gtk-driver'),
                        ('/usr/bin/Xvfb', 'xvfb')],
-            'firefox': [('/usr/bin/firefox-esr', 'firefox-esr')]}[engine]
+            'firefox': [('/usr/bin/firefox-esr', 'firefox-esr')]}.get(engine)
+    if need is None:
+        return ['an engine named %s' % engine]
     lacking = [package for path, package in need if not os.path.exists(path)]
     if engine != 'firefox':
         try:
-            import selenium  # noqa: F401
+            __import__('selenium')
         except ImportError:
             lacking.append('python3-selenium')
     return sorted(set(lacking))
@@ -102,6 +103,15 @@ def cpu_seconds(pids):
     return total / ticks
 
 
+# An element's property of that name where it has one of a plain value,
+# else its attribute, as WebDriver's Get Element Attribute reads it.
+ATTRIBUTE = '''
+const element = arguments[0], name = arguments[1];
+if (name in element && !['function', 'object'].includes(typeof element[name]))
+    return String(element[name]);
+return element.getAttribute(name);'''
+
+
 class Browser:
     engine = None
     version = ''
@@ -144,7 +154,7 @@ class SeleniumElement:
         self.element.clear()
 
     def attribute(self, name):
-        return self.element.get_attribute(name)
+        return self.browser.script(ATTRIBUTE, self, name)
 
     def shown(self):
         return self.element.is_displayed()
@@ -211,7 +221,13 @@ class SeleniumBrowser(Browser):
         names = {'Tab': Keys.TAB, 'Enter': Keys.ENTER, 'Space': Keys.SPACE, 'ArrowRight': Keys.ARROW_RIGHT,
                  'ArrowLeft': Keys.ARROW_LEFT, 'ArrowUp': Keys.ARROW_UP, 'ArrowDown': Keys.ARROW_DOWN,
                  'End': Keys.END, 'Home': Keys.HOME}
-        ActionChains(self.driver).send_keys(*(names[k] for k in keys)).perform()
+        chain = ActionChains(self.driver)
+        for key in keys:
+            if key.startswith('Shift+'):
+                chain = chain.key_down(Keys.SHIFT).send_keys(names[key[6:]]).key_up(Keys.SHIFT)
+            else:
+                chain = chain.send_keys(names[key])
+        chain.perform()
 
     def type_keys(self, text):
         from selenium.webdriver.common.action_chains import ActionChains
@@ -365,10 +381,7 @@ class BridgeElement:
                             self)
 
     def attribute(self, name):
-        return self.browser.script(
-            'const e = arguments[0], n = arguments[1];'
-            'return n in e && typeof e[n] !== "function" && typeof e[n] !== "object" ? String(e[n]) : e.getAttribute(n)',
-            self, name)
+        return self.browser.script(ATTRIBUTE, self, name)
 
     def shown(self):
         return self.browser.script('return arguments[0].checkVisibility()', self)
@@ -380,7 +393,7 @@ class BridgeElement:
         return self.browser.script('return !!arguments[0].checked', self)
 
     def text(self):
-        return self.browser.script('return arguments[0].innerText.trim()', self)
+        return self.browser.script('return arguments[0].innerText', self)
 
     def name(self):
         return None  # puppeteer reads Firefox's accessibility tree only over CDP
@@ -447,7 +460,7 @@ class Firefox(Browser):
 
     def press(self, *keys):
         for key in keys:
-            self.call('press', key=key)
+            self.call('press', key=' ' if key == 'Space' else key)
 
     def type_keys(self, text):
         self.call('typeKeys', text=text)

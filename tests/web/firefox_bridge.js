@@ -83,7 +83,13 @@ async function main() {
             'dom.events.testing.asyncClipboard': true,
         },
     });
-    const page = (await browser.pages())[0] || await browser.newPage();
+    // A page of its own, brought to the front: keys reach the first tab
+    // of a headless Firefox, but its buttons take no Enter until a click.
+    const first = await browser.pages();
+    const page = await browser.newPage();
+    for (const other of first)
+        await other.close();
+    await page.bringToFront();
     await page.setViewport({ width: 1100, height: 900 });
     page.on('console', (line) => events.console.push({ level: line.type(), text: line.text() }));
     page.on('pageerror', (error) => events.console.push({ level: 'error', text: String(error && error.message || error) }));
@@ -98,7 +104,14 @@ async function main() {
         click: async ({ element }) => unwrap(element).click(),
         type: async ({ element, text }) => unwrap(element).type(text),
         upload: async ({ element, file }) => unwrap(element).uploadFile(file),
-        press: async ({ key }) => page.keyboard.press(key),
+        press: async ({ key }) => {
+            const [modifier, name] = key.includes('+') ? key.split('+') : [null, key];
+            if (modifier)
+                await page.keyboard.down(modifier);
+            await page.keyboard.press(name);
+            if (modifier)
+                await page.keyboard.up(modifier);
+        },
         typeKeys: async ({ text }) => page.keyboard.type(text),
         box: async ({ element }) => unwrap(element).boundingBox(),
         mouse: async ({ x, y, click }) => {

@@ -1,0 +1,291 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// The worker's file system (web/worker/file_window_fs.js) under node, on
+// files made here: the program's reads served from windows, read in the
+// worker or, where the browser refuses the worker, asked of the page and
+// waited for the way emscripten's Asyncify waits (the read returns while
+// the stack unwinds and is made again as it rewinds); and a refused file
+// a read error, never a file not found.
+//
+//   node tests/web/file_window_fs_test.js
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const vm = require('vm');
+
+const kErrnoIo = 29;
+const kErrnoNoEntry = 44;
+const kWindow = 5;
+
+let failures = 0;
+let checks = 0;
+function check(ok, what) {
+    ++checks;
+    if (!ok) {
+        console.log('file window fs: FAILED: ' + what);
+        ++failures;
+    }
+}
+
+// A picked file: its bytes, and what the browser says when the worker
+// (refuseHere) or the page (refuseOnPage) reads it from byte hereFrom or
+// pageFrom on.
+function pickedFile(bytes, refuseHere, refuseOnPage, hereFrom, pageFrom) {
+    const file = {
+        size: bytes.length,
+        lastModified: 0,
+        slice: (start, end) => ({ start, end: Math.min(end, bytes.length), file }),
+        bytes,
+        here: { reason: refuseHere, from: hereFrom || 0 },
+        page: { reason: refuseOnPage, from: pageFrom || 0 },
+    };
+    return file;
+}
+
+function refusedAt(refusal, start) {
+    return refusal.reason && start >= refusal.from ? refusal.reason : null;
+}
+
+// A fresh worker: the script in a context of its own, with
+// FileReaderSync and, for the page's way, Asyncify.
+function worker(withAsyncify) {
+    const context = {
+        FileReaderSync: function () {
+            this.readAsArrayBuffer = (blob) => {
+                const piece = blob.file ? blob : { start: 0, end: blob.size, file: blob };
+                const reason = refusedAt(piece.file.here, piece.start);
+                if (reason)
+                    throw { name: reason };
+                reads.push(['worker', piece.start, piece.end]);
+                return piece.file.bytes.slice(piece.start, piece.end).buffer;
+            };
+        },
+    };
+    const reads = [];
+    if (withAsyncify) {
+        const State = { Normal: 0, Unwinding: 1, Rewinding: 2 };
+        context.Asyncify = {
+            State, state: State.Normal,
+            handleSleep(start) {
+                if (this.state === State.Rewinding) {
+                    this.state = State.Normal;
+                    return;
+                }
+                this.woken = false;
+                start(() => { this.woken = true; });
+                if (!this.woken)
+                    this.state = State.Unwinding;
+            },
+        };
+    }
+    vm.createContext(context);
+    vm.runInContext(fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'worker', 'file_window_fs.js'), 'utf8'), context);
+    return { context, reads };
+}
+
+function fakeFs() {
+    let id = 0;
+    return {
+        ErrnoError: function (code) { this.errno = code; },
+        createNode: (parent, name, mode) => ({ id: ++id, name, mode, parent }),
+        isFile: (mode) => (mode & 0o170000) === 0o100000,
+    };
+}
+
+// Mounts the files; returns what the program sees of them and what the
+// page was asked.
+function mount(files, withAsyncify) {
+    const { context, reads } = worker(withAsyncify);
+    const FS = fakeFs();
+    const asked = [];
+    const refused = [];
+    let delivered = 0;
+    const fileSystem = context.makeFileWindowFs(FS, {
+        windowBytes: kWindow,
+        onRead: (count) => { delivered += count; },
+        askPage: (index, start, end, answer) => asked.push({ index, start, end, answer }),
+        onRefused: (name, reason) => refused.push(name + ' ' + reason),
+    });
+    const root = fileSystem.mount({ opts: { files: files.map((file, i) => ({ path: 'F' + i, file })) } });
+    const page = {
+        // The page's answer to its oldest question, as runner.js gives it.
+        answer() {
+            const { index, start, end, answer } = asked.shift();
+            const file = files[index];
+            const reason = refusedAt(file.page, start);
+            reads.push(['page', start, end]);
+            if (reason)
+                answer(null, reason);
+            else
+                answer(new Uint8Array(file.bytes.slice(start, end)));
+        },
+    };
+    let ready = false;
+    fileSystem.prepare(() => { ready = true; });
+    while (!ready && asked.length > 0)
+        page.answer();
+    const nodeOf = (i) => root.contents['F' + i];
+    return {
+        FS, context, reads, asked, refused, page, ready,
+        delivered: () => delivered,
+        open(i) {
+            const stream = { node: nodeOf(i) };
+            nodeOf(i).stream_ops.open(stream);
+            return stream;
+        },
+        // One read() of the program: the bytes, or the errno it fails with.
+        // A read that waits for the page returns nothing while the stack
+        // unwinds; the page answers, and the same read is made again as
+        // the stack rewinds.
+        read(stream, position, length) {
+            const buffer = new Uint8Array(length);
+            const op = () => stream.node.stream_ops.read(stream, buffer, 0, length, position);
+            try {
+                let count = op();
+                const asyncify = context.Asyncify;
+                if (asyncify && asyncify.state === asyncify.State.Unwinding) {
+                    check(count === 0, 'a read that waits delivers nothing yet');
+                    asyncify.state = asyncify.State.Normal;
+                    page.answer();
+                    check(asyncify.woken, 'the page\'s answer wakes the program');
+                    asyncify.state = asyncify.State.Rewinding;
+                    count = op();
+                    check(asyncify.state === asyncify.State.Normal, 'the rewound read ends the rewinding');
+                }
+                return Array.from(buffer.subarray(0, count));
+            } catch (error) {
+                return 'errno ' + error.errno;
+            }
+        },
+    };
+}
+
+const data = Array.from({ length: 23 }, (_, i) => i * 7 & 0xFF);
+const part = (start, end) => data.slice(start, end);
+
+// Each way, the program's reads across windows and past the end.
+for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], ['by the page', 'NotReadableError', true]]) {
+    const run = mount([pickedFile(new Uint8Array(data), refuseHere, null)], withAsyncify);
+    check(run.ready, way + ': ready');
+    const stream = run.open(0);
+    check(JSON.stringify(run.read(stream, 0, 3)) === JSON.stringify(part(0, 3)), way + ': the first bytes');
+    check(JSON.stringify(run.read(stream, 3, 4)) === JSON.stringify(part(3, 7)), way + ': a read across the window\'s end');
+    check(JSON.stringify(run.read(stream, 7, 12)) === JSON.stringify(part(7, 19)), way + ': a read longer than a window');
+    check(JSON.stringify(run.read(stream, 2, 3)) === JSON.stringify(part(2, 5)), way + ': a read back before the window');
+    check(JSON.stringify(run.read(stream, 20, 10)) === JSON.stringify(part(20, 23)), way + ': a read cut at the end');
+    check(JSON.stringify(run.read(stream, 23, 4)) === '[]', way + ': a read at the end');
+    check(run.delivered() === 3 + 4 + 12 + 3 + 3, way + ': every byte delivered is counted: ' + run.delivered());
+    check(run.refused.length === 0, way + ': nothing refused');
+    const by = run.reads.map((r) => r[0]);
+    check(by.every((who) => who === (refuseHere ? 'page' : 'worker')), way + ': every window read ' + way + ': ' + by);
+    check(run.reads.every((r) => r[2] - r[1] <= Math.max(kWindow, 12)), way + ': read in windows, never whole');
+
+    // Byte by byte, each window is read once, and is a window long.
+    const scan = mount([pickedFile(new Uint8Array(data), refuseHere, null)], withAsyncify);
+    const scanned = scan.open(0);
+    let bytes = [];
+    for (let at = 0; at <= data.length; ++at)
+        bytes = bytes.concat(scan.read(scanned, at, 1));
+    check(JSON.stringify(bytes) === JSON.stringify(data), way + ': byte by byte, the bytes');
+    check(JSON.stringify(scan.reads.map((r) => [r[1], r[2]])) === '[[0,5],[5,10],[10,15],[15,20],[20,23]]',
+        way + ': byte by byte, each window once: ' + JSON.stringify(scan.reads));
+}
+
+// Seeks, as the program's fseek makes them: from the start, from here,
+// from the end; none before the start.
+{
+    const run = mount([pickedFile(new Uint8Array(data), null, null)], false);
+    const stream = run.open(0);
+    stream.position = 4;
+    const seek = (offset, whence) => {
+        try {
+            return stream.node.stream_ops.llseek(stream, offset, whence);
+        } catch (error) {
+            return 'errno ' + error.errno;
+        }
+    };
+    check(seek(0, 0) === 0 && seek(3, 0) === 3 && seek(3, 1) === 7 && seek(-3, 2) === 20 && seek(0, 2) === 23,
+        'seeks from the start, from here and from the end');
+    check(seek(-5, 1) === 'errno 28' && seek(-1, 0) === 'errno 28', 'no seek before the start');
+}
+
+// Folders: each named once, a file under each level.
+{
+    const { context } = worker(false);
+    const fileSystem = context.makeFileWindowFs(fakeFs(), {
+        windowBytes: kWindow, onRead: () => {}, askPage: () => {}, onRefused: () => {},
+    });
+    const one = pickedFile(new Uint8Array(1), null, null);
+    const root = fileSystem.mount({ opts: { files: [
+        { path: 'A.EXE', file: one }, { path: '2/A.EXE', file: one }, { path: '2/x/B', file: one },
+    ] } });
+    const two = root.contents['2'];
+    check(root.contents['A.EXE'].file === one && two && two.contents['A.EXE'].file === one &&
+        two.contents.x.contents.B.file === one && Object.keys(root.contents).length === 2,
+        'files at their paths, each folder once');
+}
+
+// A file the worker may read, beside one it may not: each its own way.
+{
+    const run = mount([pickedFile(new Uint8Array(data), null, null), pickedFile(new Uint8Array(data), 'NotReadableError', null)], true);
+    run.read(run.open(0), 10, 2);
+    run.read(run.open(1), 10, 2);
+    check(JSON.stringify(run.reads.map((r) => r[0])) === '["worker","page","worker","page"]',
+        'each file is read its own way: ' + JSON.stringify(run.reads));
+}
+
+// Refused at the first window or later, in the worker or (the worker
+// refusing every read, as WebKit's does for a page from disk) by the
+// page: a read error with the browser's last word, whatever it is, and
+// never a file not found.
+for (const reason of ['NotFoundError', 'NotReadableError', 'AbortError', 'SecurityError']) {
+    for (const [when, from] of [['at the first window', 0], ['later', 10]]) {
+        for (const [way, withAsyncify] of [['in the worker', false], ['by the page', true]]) {
+            const what = reason + ' ' + when + ', ' + way;
+            const file = withAsyncify ? pickedFile(new Uint8Array(data), 'NotReadableError', reason, 0, from) :
+                pickedFile(new Uint8Array(data), reason, null, from);
+            const run = mount([file], withAsyncify);
+            let stream;
+            try {
+                stream = run.open(0);
+            } catch (error) {
+                check(false, what + ': the open fails with errno ' + error.errno);
+                continue;
+            }
+            const first = run.read(stream, 0, 3);
+            const later = run.read(stream, 12, 3);
+            if (from === 0)
+                check(first === 'errno ' + kErrnoIo, what + ': the first read is a read error: ' + first);
+            else
+                check(JSON.stringify(first) === JSON.stringify(part(0, 3)), what + ': the bytes before it');
+            check(later === 'errno ' + kErrnoIo, what + ': a read error: ' + later);
+            check(run.read(stream, 0, 3) === 'errno ' + kErrnoIo, what + ': and so it stays');
+            check(JSON.stringify(run.refused) === JSON.stringify(['F0 ' + reason]), what + ': the page hears it once: ' + run.refused);
+            const pageReads = run.reads.filter((r) => r[0] === 'page').length;
+            check(pageReads === (withAsyncify ? (from === 0 ? 1 : 2) : 0),
+                what + ': the page reads the windows up to the refused one once each: ' + pageReads);
+            check(first !== 'errno ' + kErrnoNoEntry && later !== 'errno ' + kErrnoNoEntry, what + ': never not found');
+        }
+    }
+}
+
+// Without Asyncify the page cannot help: a file the worker may not read
+// is a read error, and the page is not asked.
+{
+    const run = mount([pickedFile(new Uint8Array(data), 'NotReadableError', null)], false);
+    check(run.read(run.open(0), 0, 3) === 'errno ' + kErrnoIo && run.asked.length === 0 && run.reads.length === 0,
+        'no Asyncify: a read error, the page not asked');
+}
+
+// An empty file is read whole, so that a file gone since it was picked
+// fails even though it has no bytes to read.
+{
+    const run = mount([pickedFile(new Uint8Array(0), null, null)], false);
+    check(JSON.stringify(run.read(run.open(0), 0, 3)) === '[]', 'an empty file reads as empty');
+    const gone = mount([pickedFile(new Uint8Array(0), 'NotFoundError', null)], false);
+    check(gone.read(gone.open(0), 0, 3) === 'errno ' + kErrnoIo, 'an empty file gone is a read error');
+}
+
+if (failures > 0)
+    process.exit(1);
+console.log('file window fs: ' + checks + ' checks passed');
