@@ -94,7 +94,7 @@ function fakeFs() {
 
 // Mounts the files; returns what the program sees of them and what the
 // page was asked.
-function mount(files, withAsyncify) {
+function mount(files, withAsyncify, pageWindow) {
     const { context, reads } = worker(withAsyncify);
     const FS = fakeFs();
     const asked = [];
@@ -102,6 +102,7 @@ function mount(files, withAsyncify) {
     let delivered = 0;
     const fileSystem = context.makeFileWindowFs(FS, {
         windowBytes: kWindow,
+        pageWindowBytes: pageWindow,
         onRead: (count) => { delivered += count; },
         askPage: (index, start, end, answer) => asked.push({ index, start, end, answer }),
         onRefused: (name, reason) => refused.push(name + ' ' + reason),
@@ -198,6 +199,25 @@ for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], [
         way + ': byte by byte, each window once: ' + JSON.stringify(scan.reads));
 }
 
+// The page's windows have a size of their own: a file read here in
+// windows of 5 bytes, one read by the page in windows of 4.
+{
+    const run = mount([pickedFile(new Uint8Array(data), null, null),
+        pickedFile(new Uint8Array(data), 'NotReadableError', null)], true, 4);
+    const here = run.open(0);
+    const byPage = run.open(1);
+    let got = [[], []];
+    for (let at = 0; at < data.length; at += 2) {
+        got[0] = got[0].concat(run.read(here, at, 2));
+        got[1] = got[1].concat(run.read(byPage, at, 2));
+    }
+    check(JSON.stringify(got) === JSON.stringify([data, data]), 'windows of each size: the bytes');
+    const sizes = (who) => run.reads.filter((r) => r[0] === who && r[2] < data.length).map((r) => r[2] - r[1]);
+    check(sizes('worker').every((n) => n === 5) && sizes('page').every((n) => n === 4) &&
+        sizes('page').length > 0 && sizes('worker').length > 0,
+        'windows of each size: 5 read here, 4 by the page: ' + JSON.stringify(run.reads));
+}
+
 // Seeks, as the program's fseek makes them: from the start, from here,
 // from the end; none before the start.
 {
@@ -262,6 +282,9 @@ for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], [
         run.unwound === 0, 'read ahead: a window already here is read without waiting');
     check(JSON.stringify(run.read(a, 5, 5)) === JSON.stringify(part(5, 10)) && run.unwound === 1,
         'read ahead: a window still on its way is waited for');
+    check(JSON.stringify(run.asked.map((q) => [q.index, q.start, q.end])) === '[[1,10,15],[0,10,15]]',
+        'read ahead: the window after it asked at once: ' +
+        JSON.stringify(run.asked.map((q) => [q.index, q.start, q.end])));
     let most = 0;
     let bytes = [[], []];
     for (let at = 10; at < data.length; at += 2) {
@@ -284,6 +307,12 @@ for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], [
     check(JSON.stringify(got) === JSON.stringify(data), 'read ahead: reads across the windows\' ends, the bytes');
     check(JSON.stringify(across.reads.map((r) => [r[1], r[2]])) === '[[0,5],[5,10],[10,15],[15,20],[20,23]]',
         'read ahead: reads across the windows\' ends, each window once: ' + JSON.stringify(across.reads));
+
+    // A read longer than a window, from where the window asked ahead
+    // starts, is not served by that shorter window.
+    const long = mount([pickedFile(new Uint8Array(data), 'NotReadableError', null)], true);
+    check(JSON.stringify(long.read(long.open(0), 5, 12)) === JSON.stringify(part(5, 17)),
+        'read ahead: a read longer than a window from the start of the one asked ahead');
 
     const refusedAhead = mount([pickedFile(new Uint8Array(data), 'NotReadableError', 'NotFoundError', 0, 5)], true);
     const c = refusedAhead.open(0);
