@@ -14,3 +14,8 @@ set(DRAVELIN_WEB ON CACHE BOOL "Build the programs for the browser page and node
 # nodesource's) does not look there by itself.
 set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+
+# WebAssembly's 128-bit vector instructions, which every current engine
+# runs (Chromium, Firefox, WebKit): the comparison's scan (tresk/compare.cpp)
+# takes 16 bytes at a time with them.
+set(CMAKE_CXX_FLAGS_INIT "-msimd128")

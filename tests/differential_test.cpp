@@ -210,6 +210,62 @@ TEST(DifferentialTest, EqualFilesWithSparseDifferences)
     expectSameReports(pairs);
 }
 
+TEST(DifferentialTest, OneDifferenceAtEachPlaceOfTheScan)
+{
+    // The scan takes the equal stretch after each difference in words and
+    // in runs of words: one difference at every position of the first 520
+    // bytes of a window, and of the last 520 before its end and the file's,
+    // lands at each byte of a word and of a run of up to 256 bytes, with a
+    // rest of each length behind it. The second window starts 16383 bytes
+    // in, an odd offset. The first byte differs too, so a scan that stopped
+    // short on an equal byte would print a row for it.
+    const std::size_t size = 2 * 16383 + 700;
+    std::mt19937 random(700);
+    std::string first = randomBytes(random, size);
+    std::string firstChanged = first;
+    changeByte(firstChanged, 0, random);
+    std::vector<std::size_t> places;
+    for (std::size_t at = 1; at <= 520; ++at) {
+        places.push_back(at);
+        places.push_back(16383 - 520 + at);
+        places.push_back(16383 + at - 1);
+        places.push_back(size - 520 + at - 1);
+    }
+    std::vector<FilePair> pairs;
+    for (std::size_t at : places) {
+        std::string second = firstChanged;
+        changeByte(second, at, random);
+        pairs.push_back({named("differences at 0 and " + std::to_string(at), 700), first, second});
+    }
+    expectSameReports(pairs);
+}
+
+TEST(DifferentialTest, EqualFilesOfEveryShortLength)
+{
+    // Lengths 0 to 600: a rest of every length behind the last whole run
+    // of words, equal, with its last byte changed, and with its first byte
+    // changed too.
+    std::vector<FilePair> pairs;
+    std::mt19937 random(701);
+    std::string bytes = randomBytes(random, 600);
+    for (std::size_t length = 0; length <= 600; ++length) {
+        std::string first = bytes.substr(0, length);
+        pairs.push_back({named("equal, " + std::to_string(length) + " bytes", 701), first, first});
+        if (length == 0)
+            continue;
+        std::string second = first;
+        changeByte(second, length - 1, random);
+        pairs.push_back({named("last of " + std::to_string(length) + " bytes changed", 701), first,
+                         second});
+        if (length < 2)
+            continue;
+        changeByte(second, 0, random);
+        pairs.push_back({named("first and last of " + std::to_string(length) + " bytes changed", 701),
+                         first, second});
+    }
+    expectSameReports(pairs);
+}
+
 TEST(DifferentialTest, DifferencesAtWindowEdges)
 {
     // A window holds 16383 bytes; the bulk scan ends at every edge.

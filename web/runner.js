@@ -119,7 +119,7 @@ var DravelinRunner = (function () {
       if (!settle)
         return;
       if (message.kind === 'read') {
-        readForWorker(request.files[message.file].file, message.start, message.end);
+        readForWorker(message.id, request.files[message.file].file, message.start, message.end);
       } else if (message.kind === 'progress') {
         if (request.onProgress)
           request.onProgress(message.bytesRead, message.bytesTotal);
@@ -142,14 +142,14 @@ var DravelinRunner = (function () {
     // A window the worker may not read itself: the page reads the slice
     // (the whole File when the window covers it, so that a file gone
     // since it was picked fails even when empty) and hands it over.
-    function readForWorker(file, start, end) {
+    function readForWorker(id, file, start, end) {
       var blob = start === 0 && end >= file.size ? file : file.slice(start, end);
       blob.arrayBuffer().then(function (bytes) {
         if (settle)
-          worker.postMessage({ kind: 'window', bytes: bytes }, [bytes]);
+          worker.postMessage({ kind: 'window', id: id, bytes: bytes }, [bytes]);
       }, function (error) {
         if (settle)
-          worker.postMessage({ kind: 'window', failure: error && error.name || String(error) });
+          worker.postMessage({ kind: 'window', id: id, failure: error && error.name || String(error) });
       });
     }
     worker.postMessage({

@@ -1,25 +1,34 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: BSD-2-Clause
-# The browser benchmark of the web build: tresk in headless Chromium,
-# through the page's own runner (runner.js and programs.js of a built
-# site, on harness.html), against the browser's read floor.
+# The browser benchmark of the web build: tresk in Chromium, Firefox and
+# WebKit, through the page's own runner (runner.js and programs.js of a
+# built site, on harness.html opened from disk), against each engine's
+# read floor.
 #
-#   /usr/bin/python3 bench/web/run.py [WEB_BUILD]
+#   /usr/bin/python3 bench/web/run.py [WEB_BUILD] [--engines chromium,firefox,webkit]
 #
-# WEB_BUILD (default build-web) must be built (cmake/web.cmake). Needs
-# Debian's chromium, chromium-driver and python3-selenium, and about
-# 2.5 GiB of disk in the temporary folder (removed at the end). Prints:
-# - the floor: a worker that only reads two identical 256 MiB files
-#   through FileReaderSync slices, for several block sizes (the fastest
-#   counts);
-# - tresk on the same pair for several read-ahead windows of the
-#   runner's file system, and with its default one, as a ratio to the
-#   floor;
-# - the renderer's resident size (the page and its workers share that
-#   process) before and at its peak while tresk compares the 256 MiB pair
-#   and two identical 1 GiB files, with the default window and each of
-#   the others.
-# Each time is the best of three runs. Not a test: it prints and exits 0.
+# WEB_BUILD (default build-web) must be built (cmake/web.cmake). The
+# engines are started by tests/web/browsers.py: Debian's chromium,
+# chromium-driver, python3-selenium, firefox-esr, webkit2gtk-driver and
+# xvfb, and for Firefox puppeteer-core in WEB_BUILD/npm/node_modules
+# (`npm ci` of tests/web/package.json there); an engine the machine lacks
+# is said and left out. It needs about 2.5 GiB of disk in the temporary
+# folder (removed at the end). Per engine it prints:
+# - the floor: both of two identical 256 MiB files read in slices of 1 to
+#   64 MiB, by a worker with FileReaderSync, by a worker awaiting each
+#   slice's arrayBuffer(), and by the page awaiting each; the fastest
+#   that the engine allows counts (WebKit lets no worker of a page opened
+#   from disk read a picked file, so there the page reads, as the
+#   runner's file system has it do);
+# - tresk on the same pair with read-ahead windows of 8 to 64 MiB, and
+#   its ratio to the floor: the runner's default window and the fastest
+#   floor, run in turns;
+# - the proportional set size of the processes that hold the page and its
+#   workers (Chromium's renderer, Firefox's content processes, WebKit's
+#   web process) before and at its peak while tresk compares the 256 MiB
+#   pair and two identical 1 GiB files, with the default window, the
+#   smallest and the largest, each run in a browser started for it.
+# Each time is the best of five runs. Not a test: it prints and exits 0.
 import base64
 import os
 import shutil
@@ -28,12 +37,13 @@ import tempfile
 import threading
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.by import By
-
 MiB = 1 << 20
 TREE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ENGINES = ['chromium', 'firefox', 'webkit']
+FLOOR_WAYS = ['worker-sync', 'worker-async', 'page']
+FLOOR_BLOCKS = [1, 8, 32, 64]
+WINDOWS = [8, 16, 32, 64]
+RUNS = 5  # the best of this many counts
 
 
 def make_pair(folder, name, size):
@@ -46,90 +56,79 @@ def make_pair(folder, name, size):
     return [first, second]
 
 
-def start_browser(profile):
-    options = webdriver.ChromeOptions()
-    for argument in ['--headless=new', '--disable-gpu', '--no-first-run',
-                     '--disable-background-networking', '--disable-component-update',
-                     '--disable-sync', '--user-data-dir=' + profile]:
-        options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument('--no-sandbox')
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
-    driver.set_script_timeout(900)
-    return driver
+sys.path.insert(0, os.path.join(TREE, 'tests', 'web'))
+import browsers  # noqa: E402
 
 
-def renderer_kib(driver_pid):
-    """The summed resident size of the pages' renderer processes under chromedriver."""
-    parents = {}
-    for pid in os.listdir('/proc'):
-        try:
-            with open('/proc/%s/stat' % pid) as f:
-                parents[int(pid)] = int(f.read().rsplit(')', 1)[1].split()[1])
-        except (OSError, ValueError, IndexError):
-            pass
-    total = 0
-    for pid in parents:
-        ancestor = parents.get(pid)
-        while ancestor and ancestor != driver_pid:
-            ancestor = parents.get(ancestor)
-        if ancestor != driver_pid:
-            continue
-        try:
-            # A renderer rewrites its command line as one string.
-            with open('/proc/%d/cmdline' % pid, 'rb') as f:
-                words = f.read().replace(b'\0', b' ').split()
-            if b'--type=renderer' not in words or b'--top-chrome-webui' in words:
-                continue
-            with open('/proc/%d/status' % pid) as f:
-                for line in f:
-                    if line.startswith('VmRSS:'):
-                        total += int(line.split()[1])
-        except OSError:
-            pass
-    return total
+def holds_page(engine, pid):
+    """Whether the process holds the page and its workers: Chromium's
+    renderer, a Firefox content process, WebKit's web process."""
+    try:
+        with open('/proc/%d/cmdline' % pid, 'rb') as f:
+            # A Chromium renderer rewrites its command line as one string.
+            words = f.read().replace(b'\0', b' ').split()
+    except OSError:
+        return False
+    if engine == 'chromium':
+        return b'--type=renderer' in words and b'--top-chrome-webui' not in words
+    if engine == 'firefox':
+        return b'-contentproc' in words and words[-1:] == [b'tab']
+    return words[:1] != [] and words[0].endswith(b'/WebKitWebProcess')
+
+
+def page_kib(browser):
+    return browsers.resident_kib([pid for pid in browser.pids() if holds_page(browser.engine, pid)])
 
 
 class Page:
-    def __init__(self, driver, url):
-        self.driver = driver
+    def __init__(self, browser, url):
+        self.browser = browser
         self.url = url
 
     def pick(self, files):
-        self.driver.get(self.url)
+        self.browser.get(self.url)
         for slot, path in zip(['first', 'second'], files):
-            self.driver.find_element(By.ID, slot).send_keys(path)
+            self.browser.find('#' + slot).pick(path)
+
+    def call(self, name, *args):
+        return self.browser.async_script(
+            'var done = arguments[arguments.length - 1];'
+            'window[arguments[0]].apply(null, arguments[1]).then(done);', name, list(args))
 
     def tresk(self, files, window=None, pick=True):
         if pick:
             self.pick(files)
-        result = self.driver.execute_async_script(
-            'var done = arguments[arguments.length - 1];'
-            'runHarness("tresk", ["a", "b"], ["a", "b"], arguments[0]).then(done);', window)
+        result = self.call('runHarness', 'tresk', ['a', 'b'], ['a', 'b'], window)
         if result.get('status') != 0 or base64.b64decode(result['output']).count(b'\n') != 6:
-            sys.exit('bench: tresk did not report two identical files: %r' % result)
+            sys.exit('bench: tresk did not report two identical files in %s: %r'
+                     % (self.browser.engine, result))
         return result['seconds']
 
-    def floor(self, files, block):
+    def floor(self, files, way, block):
+        """Seconds to read both files this way, or None where the engine refuses it."""
         self.pick(files)
-        return self.driver.execute_async_script(
-            'var done = arguments[arguments.length - 1];'
-            'readFloor(arguments[0]).then(done);', block)['seconds']
+        result = self.call('readFloor', way, block)
+        if 'failure' in result:
+            return None
+        if result['bytes'] != sum(os.path.getsize(f) for f in files):
+            sys.exit('bench: the floor read %r bytes in %s' % (result['bytes'], self.browser.engine))
+        return result['seconds']
 
 
 def best(runs, measure):
-    return min(measure() for _ in range(runs))
+    times = [measure() for _ in range(runs)]
+    return None if None in times else min(times)
 
 
-def peak_while(driver_pid, action):
-    """The renderers' resident size before `action` and at its peak during it."""
-    before = renderer_kib(driver_pid)
+def peak_while(browser, action):
+    """The page's processes' resident size before `action` and at its peak during it."""
+    before = page_kib(browser)
     peak = [before]
     running = [True]
 
     def sample():
         while running[0]:
-            peak[0] = max(peak[0], renderer_kib(driver_pid))
+            peak[0] = max(peak[0], page_kib(browser))
             time.sleep(0.02)
     sampler = threading.Thread(target=sample)
     sampler.start()
@@ -141,12 +140,66 @@ def peak_while(driver_pid, action):
     return before, peak[0]
 
 
+def measure(browser, page, pair):
+    label = {'chromium': 'Chromium', 'firefox': 'Firefox', 'webkit': 'WebKitGTK'}[browser.engine]
+    print('%s %s, two identical 256 MiB files, best of %d runs' % (label, browser.version, RUNS), flush=True)
+    floors = {}
+    for way in FLOOR_WAYS:
+        for block in FLOOR_BLOCKS:
+            seconds = best(RUNS, lambda: page.floor(pair, way, block * MiB))
+            if seconds is None:
+                print('  floor, %-12s slices of %2d MiB: refused' % (way, block), flush=True)
+                break
+            floors[(way, block)] = seconds
+            print('  floor, %-12s slices of %2d MiB: %.3f s' % (way, block, seconds), flush=True)
+    floor_way = min(floors, key=floors.get)
+    floor = floors[floor_way]
+    for window in WINDOWS:
+        seconds = best(RUNS, lambda: page.tresk(pair, window * MiB))
+        print('  tresk, read-ahead window of %2d MiB:       %.3f s  (%.2f x the floor)'
+              % (window, seconds, seconds / floor), flush=True)
+    # The ratio from runs of the fastest floor and of tresk with the
+    # runner's default window taken in turns, so that both meet the same
+    # load of the machine.
+    floor, seconds = [min(times) for times in zip(*[
+        (page.floor(pair, floor_way[0], floor_way[1] * MiB), page.tresk(pair))
+        for _ in range(RUNS)])]
+    print('%s: tresk / floor (default window; floor %s, %d MiB, in turns): %.2f (%.3f s / %.3f s)'
+          % (label, floor_way[0], floor_way[1], seconds / floor, seconds, floor), flush=True)
+    return label
+
+
+def measure_memory(label, start, url, pair, large):
+    """Each run in a browser of its own, so that what one run leaves for
+    the collector does not count in the next one's figures."""
+    for size, files, window in [('256 MiB', pair, None), ('1 GiB', large, None),
+                                ('1 GiB', large, WINDOWS[0]), ('1 GiB', large, WINDOWS[-1])]:
+        browser = start()
+        try:
+            page = Page(browser, url)
+            page.pick(files)
+            before, peak = peak_while(browser, lambda: page.tresk(files, window and window * MiB,
+                                                                  pick=False))
+        finally:
+            browser.quit()
+        print('%s: page processes\' memory, two identical %s files, %s: %d MiB before, '
+              '%d MiB at the peak' % (label, size, '%d MiB windows' % window if window else
+                                      'default window', before // 1024, peak // 1024), flush=True)
+
+
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(TREE, 'build-web'))
+    arguments = sys.argv[1:]
+    engines = ENGINES
+    if '--engines' in arguments:
+        at = arguments.index('--engines')
+        engines = arguments[at + 1].split(',')
+        del arguments[at:at + 2]
+    if any(name not in ENGINES for name in engines):
+        sys.exit('bench: engines are %s' % ', '.join(ENGINES))
+    build = os.path.abspath(arguments[0] if arguments else os.path.join(TREE, 'build-web'))
     if not os.path.exists(os.path.join(build, 'site', 'programs.js')):
         sys.exit('bench: %s/site/programs.js is missing: build the web tree first' % build)
     work = tempfile.mkdtemp(prefix='dravelin-web-bench-')
-    driver = None
     try:
         site = os.path.join(work, 'site')
         os.mkdir(site)
@@ -156,37 +209,25 @@ def main():
             shutil.copy(os.path.join(TREE, 'bench', 'web', name), site)
         pair = make_pair(work, 'mid', 256 * MiB)
         large = make_pair(work, 'large', 1024 * MiB)
-        driver = start_browser(os.path.join(work, 'profile'))
-        page = Page(driver, 'file://' + site + '/harness.html')
-        print('Chromium %s, two identical 256 MiB files, best of 3 runs'
-              % driver.capabilities.get('browserVersion', '?'))
+        node_modules = os.path.join(build, 'npm', 'node_modules')
+        for name in engines:
+            lacking = browsers.missing(name)
+            if name == 'firefox' and not os.path.isdir(os.path.join(node_modules, 'puppeteer-core')):
+                lacking.append('puppeteer-core in %s (npm ci)' % node_modules)
+            if lacking:
+                print('%s: skipped, the machine lacks %s' % (name, ', '.join(lacking)), flush=True)
+                continue
+            url = 'file://' + site + '/harness.html'
 
-        floors = {}
-        for block in [1, 4, 8, 16, 32]:
-            floors[block] = best(3, lambda: page.floor(pair, block * MiB))
-            print('  floor, FileReaderSync slices of %2d MiB: %.3f s' % (block, floors[block]))
-        floor_block = min(floors, key=floors.get)
-        floor = floors[floor_block]
-        for window in [1, 4, 8, 16]:
-            seconds = best(3, lambda: page.tresk(pair, window * MiB))
-            print('  tresk, read-ahead window of %2d MiB:     %.3f s  (%.2f x the floor)'
-                  % (window, seconds, seconds / floor))
-        seconds = best(3, lambda: page.tresk(pair))
-        print('tresk / floor (default window, floor at %d MiB): %.2f (%.3f s / %.3f s)'
-              % (floor_block, seconds / floor, seconds, floor))
-
-        runs = [('256 MiB', pair, None), ('1 GiB', large, None)]
-        runs += [('1 GiB', large, window) for window in [1, 4, 8, 16]]
-        for label, files, window in runs:
-            page.pick(files)
-            before, peak = peak_while(driver.service.process.pid,
-                                      lambda: page.tresk(files, window and window * MiB, pick=False))
-            print('renderer resident size, two identical %s files, %s: %d MiB before, '
-                  '%d MiB at the peak' % (label, '%d MiB window' % window if window else
-                                          'default window', before // 1024, peak // 1024))
+            def start():
+                return browsers.start(name, work, node_modules=node_modules)
+            browser = start()
+            try:
+                label = measure(browser, Page(browser, url), pair)
+            finally:
+                browser.quit()
+            measure_memory(label, start, url, pair, large)
     finally:
-        if driver:
-            driver.quit()
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -78,6 +78,17 @@ seed $t header_equals_length "$none\x20\x00${mz32}${mz32}x"
     head -c 16382 /dev/zero | tr '\0' x
     printf 'BCD'
 } >corpus/$t/across_refill
+# Long equal runs, differences inside them, lengths that are no multiple
+# of a word: the scan's words and runs of words, and its rest.
+{
+    printf -- "$none"'\x2B\x02'
+    head -c 555 /dev/zero | tr '\0' y
+    head -c 130 /dev/zero | tr '\0' y
+    printf 'Z'
+    head -c 126 /dev/zero | tr '\0' y
+    printf 'Z'
+    head -c 300 /dev/zero | tr '\0' y
+} >corpus/$t/long_equal_runs
 
 # --- origin_value: the text after -H.
 o=origin_value

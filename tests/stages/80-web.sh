@@ -2,26 +2,45 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # The browser page: builds the site (cmake/web.cmake, in build-web) and
 # the native programs, runs the WebAssembly programs' golden cases under
-# node where that script exists, then drives the page in headless
-# Chromium through its labelled controls, from file:// and from a local
-# server (tests/web/page_test.py): reports, statuses and command lines
-# against the native programs on the same files, the pictures against the
-# files' bytes, keyboard-only runs, Save, Cancel, bad inputs, the console
-# and every request the page makes.
+# node where that script exists, then drives the page in Chromium,
+# Firefox and WebKit through its labelled controls, from file:// and from
+# a local server (tests/web/page_test.py, the engines started by
+# tests/web/browsers.py): reports, statuses and command lines against the
+# native programs on the same files, the pictures against the files'
+# bytes and vondle's report, keyboard-only runs, Save, Copy, Cancel,
+# progress and memory on a big pair, bad inputs, the console, every
+# request the page makes, and an accessibility audit (axe-core).
+#
+# Firefox is driven by puppeteer-core and the audit is axe-core, both from
+# npm, pinned by tests/web/package-lock.json and installed by `npm ci`
+# into build-web/npm (node_modules never in the tree).
 #
 # DRAVELIN_WEB_TREE names the web build (default build-web),
 # DRAVELIN_WEB_NATIVE_TREE the native one (default build, which
-# tests/run_all.sh has built). DRAVELIN_WEB_SCREENSHOT=web/screenshot.png
-# also remakes the README's picture of the page.
+# tests/run_all.sh has built), DRAVELIN_WEB_ENGINES the engines (default
+# chromium,firefox,webkit). DRAVELIN_WEB_SCREENSHOT=web/screenshot.png
+# also remakes the README's picture of the page. A missing tool skips
+# what needs it, except under CI=true, where it fails the stage.
 set -euo pipefail
+# No __pycache__ in the tree from importing tests/web/browsers.py.
+export PYTHONDONTWRITEBYTECODE=1
 cd "$(dirname "$0")/../.."
 jobs=$(nproc 2>/dev/null || echo 2)
 build=${DRAVELIN_WEB_TREE:-build-web}
 native=${DRAVELIN_WEB_NATIVE_TREE:-build}
 
-for tool in em++ node chromium chromedriver; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "web: skipped, $tool is missing (Debian: emscripten nodejs chromium chromium-driver python3-selenium)"
+engines=${DRAVELIN_WEB_ENGINES:-chromium,firefox,webkit}
+# A broken install must not pass as a skip on CI.
+lacking() {
+    if [ "${CI:-}" = true ]; then
+        echo "web: FAILED: $1 is missing (Debian: $2)" >&2
+        exit 1
+    fi
+    echo "web: skipped ${3:-the stage}, $1 is missing (Debian: $2)"
+}
+for tool in em++:emscripten node:nodejs; do
+    if ! command -v "${tool%%:*}" >/dev/null; then
+        lacking "${tool%%:*}" "${tool#*:}"
         exit 0
     fi
 done
@@ -35,9 +54,22 @@ for candidate in python3 /usr/bin/python3; do
     fi
 done
 if [ -z "$python" ]; then
-    echo "web: skipped, python3 cannot import selenium (Debian: python3-selenium)"
+    lacking "python3's selenium" python3-selenium
     exit 0
 fi
+usable=
+for engine in ${engines//,/ }; do
+    missing=$(cd tests/web && "$python" -c 'import browsers, sys; print(" ".join(browsers.missing(sys.argv[1])))' "$engine")
+    if [ "$engine" = firefox ] && ! command -v npm >/dev/null; then
+        missing="${missing:+$missing }npm"
+    fi
+    if [ -n "$missing" ]; then
+        lacking "what $engine needs" "$missing" "$engine"
+        continue
+    fi
+    usable=${usable:+$usable,}$engine
+done
+[ -n "$usable" ] || exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -62,6 +94,22 @@ echo "web: the site is $(du -sk "$build/site" | cut -f1) KiB in $(ls "$build/sit
 if [ -f tests/web/node_golden.sh ]; then
     bash tests/web/node_golden.sh "$build"
 fi
+# The page's own parts that need no browser: the report view's text and
+# the worker's file system, under node.
+for test in tests/web/report_text_test.js tests/web/file_window_fs_test.js; do
+    node "$test" >"$work/node-test.log" 2>&1 ||
+        { tail -n 30 "$work/node-test.log" >&2; fail "$test failed"; }
+    echo "web: $(tail -n 1 "$work/node-test.log")"
+done
+
+# The npm tools, as the lock file pins them, beside the web build.
+modules=$build/npm/node_modules
+if command -v npm >/dev/null && { ! cmp -s tests/web/package-lock.json "$build/npm/package-lock.json" || [ ! -d "$modules" ]; }; then
+    mkdir -p "$build/npm"
+    cp tests/web/package.json tests/web/package-lock.json "$build/npm/"
+    (cd "$build/npm" && npm ci --ignore-scripts --no-audit --no-fund) >"$work/npm.log" 2>&1 ||
+        { tail -n 20 "$work/npm.log" >&2; fail "npm ci of tests/web/package-lock.json failed"; }
+fi
 
 screenshot=${DRAVELIN_WEB_SCREENSHOT:+$PWD/$DRAVELIN_WEB_SCREENSHOT}
-"$python" tests/web/page_test.py "$build/site" "$native" "$work" $screenshot
+"$python" tests/web/page_test.py "$build/site" "$native" "$work" "$modules" "$usable" $screenshot

@@ -94,7 +94,7 @@ function fakeFs() {
 
 // Mounts the files; returns what the program sees of them and what the
 // page was asked.
-function mount(files, withAsyncify) {
+function mount(files, withAsyncify, pageWindow) {
     const { context, reads } = worker(withAsyncify);
     const FS = fakeFs();
     const asked = [];
@@ -102,15 +102,17 @@ function mount(files, withAsyncify) {
     let delivered = 0;
     const fileSystem = context.makeFileWindowFs(FS, {
         windowBytes: kWindow,
+        pageWindowBytes: pageWindow,
         onRead: (count) => { delivered += count; },
         askPage: (index, start, end, answer) => asked.push({ index, start, end, answer }),
         onRefused: (name, reason) => refused.push(name + ' ' + reason),
     });
     const root = fileSystem.mount({ opts: { files: files.map((file, i) => ({ path: 'F' + i, file })) } });
     const page = {
-        // The page's answer to its oldest question, as runner.js gives it.
-        answer() {
-            const { index, start, end, answer } = asked.shift();
+        // The page's answer to its oldest question (or the one at `at`),
+        // as runner.js gives it.
+        answer(at) {
+            const { index, start, end, answer } = asked.splice(at || 0, 1)[0];
             const file = files[index];
             const reason = refusedAt(file.page, start);
             reads.push(['page', start, end]);
@@ -122,12 +124,15 @@ function mount(files, withAsyncify) {
     };
     let ready = false;
     fileSystem.prepare(() => { ready = true; });
+    // Each first window answered as it is asked, the windows asked
+    // ahead left on their way.
     while (!ready && asked.length > 0)
-        page.answer();
+        page.answer(asked.length - 1);
     const nodeOf = (i) => root.contents['F' + i];
     return {
         FS, context, reads, asked, refused, page, ready,
         delivered: () => delivered,
+        unwound: 0,
         open(i) {
             const stream = { node: nodeOf(i) };
             nodeOf(i).stream_ops.open(stream);
@@ -135,8 +140,9 @@ function mount(files, withAsyncify) {
         },
         // One read() of the program: the bytes, or the errno it fails with.
         // A read that waits for the page returns nothing while the stack
-        // unwinds; the page answers, and the same read is made again as
-        // the stack rewinds.
+        // unwinds; the page answers its questions in turn until one wakes
+        // the program, and the same read is made again as the stack
+        // rewinds. unwound counts the reads that waited.
         read(stream, position, length) {
             const buffer = new Uint8Array(length);
             const op = () => stream.node.stream_ops.read(stream, buffer, 0, length, position);
@@ -146,7 +152,9 @@ function mount(files, withAsyncify) {
                 if (asyncify && asyncify.state === asyncify.State.Unwinding) {
                     check(count === 0, 'a read that waits delivers nothing yet');
                     asyncify.state = asyncify.State.Normal;
-                    page.answer();
+                    ++this.unwound;
+                    while (!asyncify.woken && asked.length > 0)
+                        page.answer();
                     check(asyncify.woken, 'the page\'s answer wakes the program');
                     asyncify.state = asyncify.State.Rewinding;
                     count = op();
@@ -191,6 +199,25 @@ for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], [
         way + ': byte by byte, each window once: ' + JSON.stringify(scan.reads));
 }
 
+// The page's windows have a size of their own: a file read here in
+// windows of 5 bytes, one read by the page in windows of 4.
+{
+    const run = mount([pickedFile(new Uint8Array(data), null, null),
+        pickedFile(new Uint8Array(data), 'NotReadableError', null)], true, 4);
+    const here = run.open(0);
+    const byPage = run.open(1);
+    let got = [[], []];
+    for (let at = 0; at < data.length; at += 2) {
+        got[0] = got[0].concat(run.read(here, at, 2));
+        got[1] = got[1].concat(run.read(byPage, at, 2));
+    }
+    check(JSON.stringify(got) === JSON.stringify([data, data]), 'windows of each size: the bytes');
+    const sizes = (who) => run.reads.filter((r) => r[0] === who && r[2] < data.length).map((r) => r[2] - r[1]);
+    check(sizes('worker').every((n) => n === 5) && sizes('page').every((n) => n === 4) &&
+        sizes('page').length > 0 && sizes('worker').length > 0,
+        'windows of each size: 5 read here, 4 by the page: ' + JSON.stringify(run.reads));
+}
+
 // Seeks, as the program's fseek makes them: from the start, from here,
 // from the end; none before the start.
 {
@@ -230,8 +257,71 @@ for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], [
     const run = mount([pickedFile(new Uint8Array(data), null, null), pickedFile(new Uint8Array(data), 'NotReadableError', null)], true);
     run.read(run.open(0), 10, 2);
     run.read(run.open(1), 10, 2);
-    check(JSON.stringify(run.reads.map((r) => r[0])) === '["worker","page","worker","page"]',
+    // The page's second read is the window it was asked ahead (5..10),
+    // which the read at 10 passes by.
+    check(JSON.stringify(run.reads.map((r) => r[0])) === '["worker","page","worker","page","page"]',
         'each file is read its own way: ' + JSON.stringify(run.reads));
+}
+
+// By the page, each file's next window is asked ahead while the program
+// reads the one it has: one question ahead per file, never more; an answer
+// already here serves the read without waiting; answers for two files
+// taken in either order; a refusal in a window asked ahead is the
+// program's error only when it reads there.
+{
+    const files = [pickedFile(new Uint8Array(data), 'NotReadableError', null),
+        pickedFile(new Uint8Array(data.map((x) => x ^ 0xFF)), 'NotReadableError', null)];
+    const run = mount(files, true);
+    const a = run.open(0);
+    const b = run.open(1);
+    check(JSON.stringify(run.asked.map((q) => [q.index, q.start, q.end])) === '[[0,5,10],[1,5,10]]',
+        'read ahead: each file\'s second window asked before the program reads: ' +
+        JSON.stringify(run.asked.map((q) => [q.index, q.start, q.end])));
+    run.page.answer(1);
+    check(JSON.stringify(run.read(b, 5, 5)) === JSON.stringify(data.slice(5, 10).map((x) => x ^ 0xFF)) &&
+        run.unwound === 0, 'read ahead: a window already here is read without waiting');
+    check(JSON.stringify(run.read(a, 5, 5)) === JSON.stringify(part(5, 10)) && run.unwound === 1,
+        'read ahead: a window still on its way is waited for');
+    check(JSON.stringify(run.asked.map((q) => [q.index, q.start, q.end])) === '[[1,10,15],[0,10,15]]',
+        'read ahead: the window after it asked at once: ' +
+        JSON.stringify(run.asked.map((q) => [q.index, q.start, q.end])));
+    let most = 0;
+    let bytes = [[], []];
+    for (let at = 10; at < data.length; at += 2) {
+        bytes[0] = bytes[0].concat(run.read(a, at, 2));
+        bytes[1] = bytes[1].concat(run.read(b, at, 2));
+        most = Math.max(most, run.asked.length);
+    }
+    check(JSON.stringify(bytes[0]) === JSON.stringify(part(10, 23)) &&
+        JSON.stringify(bytes[1]) === JSON.stringify(data.slice(10).map((x) => x ^ 0xFF)),
+        'read ahead: both files\' bytes, window after window');
+    check(most <= 2 && run.asked.length === 0, 'read ahead: at most one question ahead per file: ' + most);
+
+    // Reads of 3 bytes, most across a window's end, as the program's
+    // reads fall: each window read once, the one asked ahead.
+    const across = mount([pickedFile(new Uint8Array(data), 'NotReadableError', null)], true);
+    const d = across.open(0);
+    let got = [];
+    for (let at = 0; at < data.length; at += 3)
+        got = got.concat(across.read(d, at, 3));
+    check(JSON.stringify(got) === JSON.stringify(data), 'read ahead: reads across the windows\' ends, the bytes');
+    check(JSON.stringify(across.reads.map((r) => [r[1], r[2]])) === '[[0,5],[5,10],[10,15],[15,20],[20,23]]',
+        'read ahead: reads across the windows\' ends, each window once: ' + JSON.stringify(across.reads));
+
+    // A read longer than a window, from where the window asked ahead
+    // starts, is not served by that shorter window.
+    const long = mount([pickedFile(new Uint8Array(data), 'NotReadableError', null)], true);
+    check(JSON.stringify(long.read(long.open(0), 5, 12)) === JSON.stringify(part(5, 17)),
+        'read ahead: a read longer than a window from the start of the one asked ahead');
+
+    const refusedAhead = mount([pickedFile(new Uint8Array(data), 'NotReadableError', 'NotFoundError', 0, 5)], true);
+    const c = refusedAhead.open(0);
+    refusedAhead.page.answer();
+    check(JSON.stringify(refusedAhead.read(c, 0, 5)) === JSON.stringify(part(0, 5)) &&
+        refusedAhead.refused.length === 0, 'read ahead: a window refused ahead is no error before it is read');
+    check(refusedAhead.read(c, 5, 1) === 'errno ' + kErrnoIo &&
+        JSON.stringify(refusedAhead.refused) === '["F0 NotFoundError"]',
+        'read ahead: and a read error with the browser\'s reason when it is: ' + refusedAhead.refused);
 }
 
 // Refused at the first window or later, in the worker or (the worker
@@ -262,7 +352,9 @@ for (const reason of ['NotFoundError', 'NotReadableError', 'AbortError', 'Securi
             check(run.read(stream, 0, 3) === 'errno ' + kErrnoIo, what + ': and so it stays');
             check(JSON.stringify(run.refused) === JSON.stringify(['F0 ' + reason]), what + ': the page hears it once: ' + run.refused);
             const pageReads = run.reads.filter((r) => r[0] === 'page').length;
-            check(pageReads === (withAsyncify ? (from === 0 ? 1 : 2) : 0),
+            // By the page: the first window, then one asked ahead (5..10),
+            // which the read at 12 passes by.
+            check(pageReads === (withAsyncify ? (from === 0 ? 1 : 3) : 0),
                 what + ': the page reads the windows up to the refused one once each: ' + pageReads);
             check(first !== 'errno ' + kErrnoNoEntry && later !== 'errno ' + kErrnoNoEntry, what + ': never not found');
         }

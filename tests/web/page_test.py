@@ -1,21 +1,28 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: BSD-2-Clause
-"""Drives the browser page (build-web/site/) in headless Chromium as a
-user does, through its labelled controls, from file:// and from a local
-server, and checks it against the native programs on the same files:
+"""Drives the browser page (build-web/site/) as a user does, through its
+labelled controls, in each of the three engines (tests/web/browsers.py:
+Chromium, Firefox, WebKit), from file:// and from a local server, and
+checks it against the native programs on the same files:
 
   - a table of cases of both programs: the report (every byte), the exit
-    status and the command line, as the native build gives them when run
-    in a folder that holds the files under the names the page mounts;
+    status, and the command line, pasted into a shell in a folder that
+    holds the files under the names the page mounts and run natively;
   - the pictures: one mark per tresk row at the row's place, and vondle's
     layout, ticks, entry point and stack against the header's bytes as
-    read here;
-  - runs by keyboard alone, Save's file, Cancel on a big pair, the bad
-    inputs (a dropped folder, no file, a file gone before Run), Copy, no console
-    error and no request outside the page's own files; narrow and zoomed
-    layouts without sideways scrolling.
+    read here and against vondle's own report;
+  - runs by keyboard alone, Save's file, Copy, Cancel on a big pair (the
+    worker gone after it), the bad inputs (a dropped folder, no file, a
+    file gone before Run), progress and memory while a big pair runs, no
+    console error and no request outside the page's own files; narrow
+    and zoomed layouts without sideways scrolling; an accessibility
+    audit (axe-core) of the page's states.
 
-  page_test.py SITE NATIVE_TREE WORK [SCREENSHOT]
+What a driver cannot do is said in the output ("not in ENGINE: ...").
+
+  page_test.py SITE NATIVE_TREE WORK NODE_MODULES ENGINES [SCREENSHOT]
+
+ENGINES: a comma-separated list of chromium, firefox, webkit.
 """
 import http.server
 import json
@@ -26,17 +33,15 @@ import socketserver
 import struct
 import subprocess
 import sys
-import tempfile
 import threading
 import time
+import traceback
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.keys import Keys
+import browsers
 
-SITE, NATIVE, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
-SCREENSHOT = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else None
+SITE, NATIVE, WORK, NODE_MODULES = (os.path.abspath(a) for a in sys.argv[1:5])
+ENGINES = sys.argv[5].split(',')
+SCREENSHOT = os.path.abspath(sys.argv[6]) if len(sys.argv) > 6 else None
 SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'samples')
 failures = []
 
@@ -98,6 +103,14 @@ def make_fixtures():
     # And this one is 1000 bytes short of what the header says.
     f['short'] = write('short.exe', header(pages=4, last_page=0, paragraphs=2, ip=0x30) + pattern(2048 - 1000 - 28))
     f['cafe'] = write('café.exe', open(os.path.join(SAMPLES, 'PROG.EXE'), 'rb').read())
+    # Names as a user gives them, shown in the report as typed.
+    f['utf1'] = write('prög %s.EXE', open(os.path.join(SAMPLES, 'PROG.EXE'), 'rb').read())
+    f['utf2'] = write('ünï.exe', open(os.path.join(SAMPLES, 'PROG2.EXE'), 'rb').read())
+    f['euro'] = write('prix€.exe', open(os.path.join(SAMPLES, 'PROG.EXE'), 'rb').read())
+    # Two files of one name in two folders: each is to be read, not the
+    # first twice.
+    f['twin1'] = write('a/twin.exe', open(os.path.join(SAMPLES, 'PROG.EXE'), 'rb').read())
+    f['twin2'] = write('b/twin.exe', open(os.path.join(SAMPLES, 'PROG2.EXE'), 'rb').read())
     f['hidden'] = write('.prog', open(os.path.join(SAMPLES, 'PROG2.EXE'), 'rb').read())
     # A report of over 100,000 rows: every pair differs, by +1 and -1 in turn.
     rows = 100001
@@ -140,33 +153,71 @@ def native_run(case, n):
     return done.stdout, done.returncode, args
 
 
-def shell_word(word):
-    if re.fullmatch(r'[A-Za-z0-9._/+=:,@%-]+', word):
-        return word
-    return "'" + word.replace("'", "'\\''") + "'"
+def shell_run(command, n):
+    """The page's command line pasted into a shell in case n's folder, with
+    the native programs first on PATH: its output and status."""
+    done = subprocess.run(['bash', '-c', command], cwd=os.path.join(WORK, 'native', str(n)), stdout=subprocess.PIPE,
+                          env=dict(os.environ, PATH=NATIVE + ':' + os.environ['PATH']))
+    return done.stdout, done.returncode
 
 
 # ---- the browser ----------------------------------------------------------
 
-def start_browser(downloads):
-    options = webdriver.ChromeOptions()
-    options.binary_location = '/usr/bin/chromium'
-    for argument in ('--headless=new', '--disable-gpu', '--no-first-run',
-                     '--disable-background-networking', '--disable-component-update',
-                     '--disable-sync', '--disable-quic', '--window-size=1100,900',
-                     '--user-data-dir=' + tempfile.mkdtemp(dir=WORK)):
-        options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument('--no-sandbox')
-    options.add_experimental_option('prefs', {'download.default_directory': downloads,
-                                              'download.prompt_for_download': False})
-    options.set_capability('goog:loggingPrefs', {'browser': 'ALL', 'performance': 'ALL'})
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
-    driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
-    # What a user grants when the page asks to copy; it lets the test read
-    # the clipboard back.
-    driver.execute_cdp_cmd('Browser.grantPermissions', {'permissions': ['clipboardReadWrite', 'clipboardSanitizedWrite']})
-    return driver
+# Watches what a driver may not report, from inside the page, installed
+# after each load: console errors and warnings, uncaught errors, requests
+# the page's policy refused; each worker's messages and its end; every
+# value the progress bars take; the Blobs Save hands the browser; the
+# text given to the clipboard.
+PROBE = r'''
+if (window.__probe)
+    return;
+const probe = window.__probe = { errors: [], workers: [], progress: [], blobs: [], copied: [] };
+const record = (text) => probe.errors.push(String(text));
+for (const level of ['error', 'warn']) {
+    const original = console[level];
+    console[level] = function () {
+        record(level + ': ' + Array.from(arguments).join(' '));
+        return original.apply(this, arguments);
+    };
+}
+addEventListener('error', (event) => record('error: ' + event.message));
+addEventListener('unhandledrejection', (event) => record('unhandled rejection: ' + event.reason));
+document.addEventListener('securitypolicyviolation', (event) => record('refused by the policy: ' + event.blockedURI));
+const PageWorker = window.Worker;
+window.Worker = function (url, options) {
+    const worker = new PageWorker(url, options), seen = { messages: [] };
+    probe.workers.push(seen);
+    worker.addEventListener('message', (event) => seen.messages.push([performance.now(), event.data && event.data.kind]));
+    return worker;
+};
+window.Worker.prototype = PageWorker.prototype;
+const createObjectURL = URL.createObjectURL;
+URL.createObjectURL = function (object) {
+    if (!(object instanceof Blob) || object.type !== 'text/javascript')
+        probe.blobs.push(object);
+    return createObjectURL.call(URL, object);
+};
+if (navigator.clipboard) {
+    const writeText = navigator.clipboard.writeText.bind(navigator.clipboard);
+    navigator.clipboard.writeText = (text) => { probe.copied.push(text); return writeText(text); };
+}
+for (const bar of document.querySelectorAll('progress'))
+    new MutationObserver(() => probe.progress.push([bar.value, bar.max]))
+        .observe(bar, { attributes: true, attributeFilter: ['value', 'max'] });
+'''
+
+
+def open_page(driver, url):
+    driver.get(url)
+    driver.script(PROBE)
+
+
+def probe(driver, what):
+    return driver.script('return window.__probe ? window.__probe[arguments[0]] : null', what)
+
+
+def not_here(driver, what):
+    print('web: not in %s: %s' % (driver.engine, what))
 
 
 FIND_LABELLED = '''
@@ -181,24 +232,25 @@ return found;'''
 
 
 def control(driver, name):
-    """The one shown element whose accessible name is name."""
-    shown = [e for e in driver.execute_script(FIND_LABELLED, name) if e.is_displayed()]
-    named = [e for e in shown if e.accessible_name == name]
+    """The one shown element whose accessible name is name (where the
+    driver gives accessible names; Firefox's does not)."""
+    shown = [e for e in driver.script(FIND_LABELLED, name) if e.shown()]
+    named = [e for e in shown if e.name() in (name, None)]
     if len(named) != 1:
         raise AssertionError('%d shown controls named %r' % (len(named), name))
     return named[0]
 
 
 def shown_count(driver, name):
-    return sum(1 for e in driver.execute_script(FIND_LABELLED, name) if e.is_displayed())
+    return sum(1 for e in driver.script(FIND_LABELLED, name) if e.shown())
 
 
 def message(driver):
-    return driver.execute_script("return document.querySelector('[role=tabpanel]:not([hidden]) .message').textContent")
+    return driver.script("return document.querySelector('[role=tabpanel]:not([hidden]) .message').textContent")
 
 
 def clear_message(driver):
-    driver.execute_script("document.querySelector('[role=tabpanel]:not([hidden]) .message').textContent = ''")
+    driver.script("document.querySelector('[role=tabpanel]:not([hidden]) .message').textContent = ''")
 
 
 def wait_for_end(driver, timeout=120):
@@ -214,13 +266,18 @@ def wait_for_end(driver, timeout=120):
 
 def pick(driver, label, path):
     element = control(driver, label)
-    driver.execute_script("arguments[0].value = ''", element)
-    element.send_keys(path)
+    driver.script("arguments[0].value = ''", element)
+    element.pick(path)
 
 
-def report_bytes(driver):
-    text = driver.execute_script('return arguments[0].textContent', control(driver, 'Report'))
-    return text.encode('latin-1')
+def view_text(output):
+    """The report's bytes as the page is to show them: as UTF-8, each byte
+    that is not part of a UTF-8 character as U+FFFD."""
+    return output.decode('utf-8', 'replace')
+
+
+def report_text(driver):
+    return driver.script('return arguments[0].textContent', control(driver, 'Report'))
 
 
 def run_case(driver, case):
@@ -230,11 +287,12 @@ def run_case(driver, case):
         pick(driver, 'Second file', case['files'][1])
         options = control(driver, 'Options')
         options.clear()
-        options.send_keys(case['options'])
+        if case['options']:
+            options.type(case['options'])
     else:
         pick(driver, 'File', case['files'][0])
         box = control(driver, 'Leave out the relocation listing')
-        if box.is_selected() != bool(case.get('leave_out')):
+        if box.selected() != bool(case.get('leave_out')):
             box.click()
     clear_message(driver)
     control(driver, 'Run').click()
@@ -279,14 +337,21 @@ return arguments[1].map(([x, y]) => {
 });'''
 
 
+def name_starts(element, start):
+    """Whether element's accessible name begins with start (true where
+    the driver gives no names)."""
+    name = element.name()
+    return name is None or name.startswith(start)
+
+
 def pixels(driver, canvas, points):
     """The colour (r, g, b, alpha) drawn at each point, in CSS pixels."""
-    return [tuple(p) for p in driver.execute_script(PIXELS, canvas, points)]
+    return [tuple(p) for p in driver.script(PIXELS, canvas, points)]
 
 
 def check_difference_map(driver, case, output, where):
-    canvas = driver.execute_script("return document.querySelector('[role=tabpanel]:not([hidden]) canvas')")
-    data = lambda name: canvas.get_attribute('data-' + name)
+    canvas = driver.script("return document.querySelector('[role=tabpanel]:not([hidden]) canvas')")
+    data = lambda name: canvas.attribute('data-' + name)
     contents = [open(p, 'rb').read() for p in case['files']]
     headers = [skipped(c) for c in contents]
     compared = [max(0, len(c) - h) for c, h in zip(contents, headers)]
@@ -316,8 +381,7 @@ def check_difference_map(driver, case, output, where):
         colours.setdefault(colour, set()).add((b2 - b1) > 0)
     check(all(len(signs) == 1 for signs in colours.values()),
           where + ': one colour for raised and lowered bytes')
-    check(canvas.accessible_name.startswith('Difference map: %d row' % len(rows)),
-          where + ': the map\'s name %r' % canvas.accessible_name)
+    check(name_starts(canvas, 'Difference map: %d row' % len(rows)), where + ': the map\'s name %r' % canvas.name())
     if rows and len(rows) < 1000:
         lane_top, lane_height = (float(v) for v in data('lane').split())
         middle = lane_top + lane_height / 2
@@ -334,38 +398,39 @@ def check_pointing(driver, canvas, rows, marks, output, where):
     """Pointing at the last mark shows its row; a click scrolls the report
     to it; a row chosen in the report lights its mark."""
     lines = output.split(b'\n')
-    line, address = rows[-1][0], rows[-1][1]
-    x = float(marks[-1][1])
-    size = canvas.size
-    ActionChains(driver).move_to_element_with_offset(canvas, int(x - size['width'] / 2 + 0.5),
-                                                     int(6 + 18 + 13 - size['height'] / 2)).perform()
-    tip = driver.execute_script("return document.querySelector('[role=tabpanel]:not([hidden]) .tooltip')")
-    check(tip.is_displayed() and tip.text.encode('latin-1') == lines[line],
-          where + ': pointing at the mark of %Xh shows %r' % (address, tip.text))
-    ActionChains(driver).click().perform()
+    size = canvas.size()
+    # The last mark clear of the page's right edge, where WebKitGTK under
+    # its driver drops a click (about the last 20 px of the window).
+    last = max([n for n, mark in enumerate(marks) if float(mark[1]) < size['width'] - 40] or [len(marks) - 1])
+    line, address = rows[last][0], rows[last][1]
+    x = float(marks[last][1])
+    driver.point(canvas, x + 0.5, 6 + 18 + 13)
+    tip = driver.script("return document.querySelector('[role=tabpanel]:not([hidden]) .tooltip')")
+    check(tip.shown() and tip.text() == view_text(lines[line]),
+          where + ': pointing at the mark of %Xh shows %r' % (address, tip.text()))
+    driver.point(canvas, x + 0.5, 6 + 18 + 13, click=True)
     report = control(driver, 'Report')
-    check(report.get_attribute('data-chosen-line') == str(line), where + ': the mark chose its row')
-    visible = driver.execute_script('''
+    check(report.attribute('data-chosen-line') == str(line), where + ': the mark chose its row')
+    visible = driver.script('''
         const pre = arguments[0], line = arguments[1];
         const height = parseFloat(getComputedStyle(pre).lineHeight);
         const top = parseFloat(getComputedStyle(pre).paddingTop) + line * height;
         return top >= pre.scrollTop && top + height <= pre.scrollTop + pre.clientHeight;''', report, line)
     check(visible, where + ': the report scrolled to the chosen row')
     # Away from every mark, pointing shows nothing and a click chooses nothing.
-    empty = next(x for x in range(int(size['width'] - 10), 0, -1) if all(abs(x - float(m[1])) > 8 for m in marks))
-    ActionChains(driver).move_to_element_with_offset(canvas, int(empty - size['width'] / 2),
-                                                     int(6 + 18 + 13 - size['height'] / 2)).click().perform()
-    check(not tip.is_displayed() and canvas.get_attribute('data-chosen') == '%Xh' % address,
+    empty = next(x for x in range(int(size['width'] - 40), 0, -1) if all(abs(x - float(m[1])) > 8 for m in marks))
+    driver.point(canvas, empty, 6 + 18 + 13, click=True)
+    check(not tip.shown() and canvas.attribute('data-chosen') == '%Xh' % address,
           where + ': a click away from the marks changes nothing')
     # The first row, chosen in the report by keyboard, lights its mark.
-    driver.execute_script('arguments[0].focus()', report)
-    ActionChains(driver).send_keys(Keys.ARROW_UP * (line - rows[0][0])).perform()
-    check(canvas.get_attribute('data-chosen') == '%Xh' % rows[0][1],
-          where + ': the row chosen in the report lit mark %r' % canvas.get_attribute('data-chosen'))
+    driver.script('arguments[0].focus()', report)
+    driver.press(*['ArrowUp'] * (line - rows[0][0]))
+    check(canvas.attribute('data-chosen') == '%Xh' % rows[0][1],
+          where + ': the row chosen in the report lit mark %r' % canvas.attribute('data-chosen'))
 
 
 def check_layout(driver, case, where):
-    canvas = driver.execute_script("return document.querySelector('[role=tabpanel]:not([hidden]) canvas')")
+    canvas = driver.script("return document.querySelector('[role=tabpanel]:not([hidden]) canvas')")
     data = open(case['files'][0], 'rb').read()
     word = lambda at: struct.unpack('<H', (data[at:at + 2] + b'\xff\xff')[:2])[0]
     last_page, pages, count, paragraphs = word(2), word(4), word(6), word(8)
@@ -381,13 +446,13 @@ def check_layout(driver, case, where):
         'appended': [image_end, len(data)] if len(data) > image_end else None,
         'missing': [len(data), image_end] if image_end > len(data) else None,
     }
-    check(json.loads(canvas.get_attribute('data-parts')) == parts,
-          where + ': layout %s, expected %s' % (canvas.get_attribute('data-parts'), parts))
-    check(canvas.get_attribute('data-entry') == str(size + cs * 16 + ip), where + ': the entry point')
-    check(canvas.get_attribute('data-stack') == str(size + ss * 16 + sp), where + ': the stack')
+    check(json.loads(canvas.attribute('data-parts')) == parts,
+          where + ': layout %s, expected %s' % (canvas.attribute('data-parts'), parts))
+    check(canvas.attribute('data-entry') == str(size + cs * 16 + ip), where + ': the entry point')
+    check(canvas.attribute('data-stack') == str(size + ss * 16 + sp), where + ': the stack')
     ticks = [size + word(table + 4 * n + 2) * 16 + word(table + 4 * n) for n in range(entries)]
-    check(canvas.get_attribute('data-ticks') == ' '.join(map(str, ticks)), where + ': the relocation ticks')
-    check(canvas.get_attribute('data-packed') == str(count == 0 and cs != 0).lower(), where + ': the packed warning')
+    check(canvas.attribute('data-ticks') == ' '.join(map(str, ticks)), where + ': the relocation ticks')
+    check(canvas.attribute('data-packed') == str(count == 0 and cs != 0).lower(), where + ': the packed warning')
     cut = len(data) < 28
     fields = ['signature', 'lastPageBytes', 'pageCount', 'relocationCount', 'headerParagraphs',
               'minExtraParagraphs', 'maxExtraParagraphs', 'initialSs', 'initialSp', 'checksum',
@@ -400,13 +465,14 @@ def check_layout(driver, case, where):
         ('table-outside-header', not cut and entries and table + 4 * entries > size),
         ('header-past-end', not cut and size > len(data)),
         ('image-before-header', not cut and sized_end < size)) if present]
-    check(canvas.get_attribute('data-damaged') == ' '.join(damaged),
-          where + ': damaged fields %r, expected %r' % (canvas.get_attribute('data-damaged'), damaged))
-    check(canvas.accessible_name.startswith('File layout: Header: '), where + ': the picture\'s name')
+    check(canvas.attribute('data-damaged') == ' '.join(damaged),
+          where + ': damaged fields %r, expected %r' % (canvas.attribute('data-damaged'), damaged))
+    check(name_starts(canvas, 'File layout: Header: '), where + ': the picture\'s name')
+    check_layout_by_report(driver, canvas, case, len(data), where)
 
     # What is drawn where: each part of the file in a colour of its own,
     # nothing where the file is missing, a tick at each entry.
-    g = json.loads(canvas.get_attribute('data-geometry'))
+    g = json.loads(canvas.attribute('data-geometry'))
     x = lambda at: g['left'] + at * g['width'] / g['fileEnd']
     probes, names = [], []
     for name, part in (('header', [0, min(size, len(data))]), ('image', [size, min(image_end, len(data))]),
@@ -432,6 +498,101 @@ def check_layout(driver, case, where):
             break
 
 
+IMAGE = '''
+const canvas = arguments[0], copy = document.createElement('canvas');
+copy.width = canvas.width;
+copy.height = canvas.height;
+const context = copy.getContext('2d', { willReadFrequently: true });
+context.drawImage(canvas, 0, 0);
+const data = context.getImageData(0, 0, copy.width, copy.height).data;
+const rows = [];
+for (let y = 0; y < canvas.height; ++y) {
+    const runs = [];
+    for (let x = 0; x < canvas.width; ++x) {
+        const at = 4 * (y * canvas.width + x);
+        const colour = data[at + 3] === 255 ? (data[at] << 16 | data[at + 1] << 8 | data[at + 2]) : -1;
+        const last = runs[runs.length - 1];
+        if (last && last[0] === colour)
+            last[2] = x + 1;
+        else
+            runs.push([colour, x, x + 1]);
+    }
+    rows.push(runs.filter((run) => run[0] >= 0));
+}
+return [canvas.width / canvas.clientWidth, rows];'''
+
+
+def check_header_bar(driver, canvas, size, edges, where):
+    """The header drawn to scale, found by its pixels alone: the bar is the
+    row of the picture's longest run of one colour, with the runs that
+    touch it; where its colours change, 2 px either way, lie the fixed
+    part's end and the relocation table's ends, as vondle reports them,
+    at their place between the bar's ends."""
+    ratio, rows = driver.script(IMAGE, canvas)
+
+    def segments(runs):
+        """The runs that touch (2 px or less apart), in groups."""
+        groups = []
+        for run in runs:
+            if groups and run[1] - groups[-1][-1][2] <= 2:
+                groups[-1].append(run)
+            else:
+                groups.append([run])
+        return groups
+
+    y = max(range(len(rows)), key=lambda n: max([run[2] - run[1] for run in rows[n]] or [0]))
+    longest = max(rows[y], key=lambda run: run[2] - run[1])
+    bar = next(group for group in segments(rows[y]) if longest in group)
+    left, right = bar[0][1], bar[-1][2]
+    # Every row of the bar, which a part may fill only in part.
+    changes = set()
+    for runs in rows:
+        for group in segments(runs):
+            if abs(group[0][1] - left) <= 1 and abs(group[-1][2] - right) <= 1:
+                changes.update([run[1] for run in group[1:]] + [run[2] for run in group[:-1]])
+    for edge in edges:
+        x = left + edge * (right - left) / size
+        check(any(abs(x - change) <= 2 * ratio for change in changes),
+              where + ': no change of colour in the header\'s bar at byte %d (x %.0f of %d..%d, changes at %s)'
+              % (edge, x, left, right, sorted(changes)))
+
+
+def report_field(output, name):
+    m = re.search(rb'^' + re.escape(name.encode()) + rb' += (.*)$', output, re.M)
+    return m.group(1).decode('latin-1') if m else None
+
+
+def check_layout_by_report(driver, canvas, case, length, where):
+    """The layout against what vondle itself says of the file (one of its
+    28 bytes at least): the header's size, the file's size, the relocation
+    table and entries, CS:IP and SS:SP as places in the file."""
+    output = subprocess.run([os.path.join(NATIVE, 'vondle'), case['files'][0]], stdout=subprocess.PIPE).stdout
+    fields = {name: report_field(output, name) for name in (
+        'Size of header', 'Program size', 'Number of relocation items', 'First Relocation Address', 'CS:IP', 'SS:SP')}
+    if None in fields.values() or length < 28:
+        return
+    size = int(fields['Size of header'].rstrip('h'), 16)
+    count = int(fields['Number of relocation items'])
+    table = int(fields['First Relocation Address'].rstrip('h'), 16)
+    linear = lambda text: int(text.split(' - ')[1].rstrip('h'), 16)
+    parts = json.loads(canvas.attribute('data-parts'))
+    check(parts['header'] == [0, size] and parts['image'][0] == size and
+          parts['file'] == [0, int(fields['Program size'].split(' - ')[1].rstrip('d'))],
+          where + ': the header and file against vondle\'s report: %s' % parts)
+    check(parts['table'] == ([table, table + 4 * count] if 0 < count < 0x8000 else None),
+          where + ': the relocation table against vondle\'s report: %s' % parts['table'])
+    check(canvas.attribute('data-entry') == str(size + linear(fields['CS:IP'])) and
+          canvas.attribute('data-stack') == str(size + linear(fields['SS:SP'])),
+          where + ': the entry point and stack against vondle\'s CS:IP and SS:SP')
+    if size >= 28 and (not 0 < count < 0x8000 or table + 4 * count <= size):
+        check_header_bar(driver, canvas, size, [28] + ([table, table + 4 * count] if 0 < count < 0x8000 else []),
+                         where)
+    listed = re.findall(rb'^\t+\d+ +: [0-9A-F]{4}:[0-9A-F]{4} - ([0-9A-F]+)h$', output, re.M)
+    if 0 < count < 0x8000 and len(listed) == count:
+        check(canvas.attribute('data-ticks') == ' '.join(str(size + int(at, 16)) for at in listed),
+              where + ': the ticks at the entries vondle lists')
+
+
 # ---- the cases --------------------------------------------------------------
 
 def cases(f):
@@ -452,6 +613,8 @@ def cases(f):
         t('cut', 'same1'),
         t('same1', 'many', origin=0),
         t('PROG.EXE', 'PROG.EXE', origin=0),
+        t('twin1', 'twin2', origin=0),
+        t('utf1', 'utf2', origin=0),
         t('PROG.EXE', 'PROG2.EXE', '-H100', origin=0x100),
         t('same1', 'changed', '-h100', origin=0x100),
         t('same1', 'changed', '-H-100', origin=0xFFFFFF00),
@@ -463,6 +626,8 @@ def cases(f):
         v('PROG.EXE'),
         v('PROG.EXE', True),
         v('cafe'),
+        v('euro'),
+        v('utf2'),
         v('hidden'),
         v('cut'),
         v('notexe'),
@@ -476,109 +641,156 @@ def cases(f):
     ]
 
 
+def check_case(driver, case, n, native, label):
+    output, status, args = native
+    end = run_case(driver, case)
+    if not check(end.startswith('Done'), label + ': the run ended with %r' % end):
+        return
+    got = report_text(driver)
+    check(got == view_text(output), label + ': the report differs from the native one (%d characters, native %d)'
+          % (len(got), len(view_text(output))))
+    shown_status = control(driver, 'Exit status').text()
+    check(shown_status == str(status), label + ': exit status %s' % shown_status)
+    # The command line pasted into a shell where the files are.
+    command = control(driver, 'Command line').attribute('value')
+    check(shell_run(command, n) == (output, status), label + ': in a shell %r does otherwise' % command)
+    if status == 0:
+        if case['program'] == 'tresk':
+            check_difference_map(driver, case, output, label)
+        else:
+            check_layout(driver, case, label)
+
+
 def run_table(driver, table, natives, where):
+    """Runs every case; the number of cases that held."""
+    held = 0
     for n, case in enumerate(table):
-        output, status, args = natives[n]
-        label = '%s %s (%s)' % (case['program'], ' '.join(args), where)
-        end = run_case(driver, case)
-        if not check(end.startswith('Done'), label + ': the run ended with %r' % end):
-            continue
-        got = report_bytes(driver)
-        check(got == output, label + ': the report differs from the native one (%d bytes, native %d)'
-              % (len(got), len(output)))
-        check(control(driver, 'Exit status').text == str(status), label + ': exit status')
-        command = control(driver, 'Command line').get_attribute('value')
-        check(command == ' '.join(map(shell_word, [case['program']] + args)), label + ': command line %r' % command)
-        if status == 0:
-            if case['program'] == 'tresk':
-                check_difference_map(driver, case, output, label)
-            else:
-                check_layout(driver, case, label)
+        label = '%s: %s %s (%s)' % (driver.engine, case['program'], ' '.join(natives[n][2]), where)
+        before = len(failures)
+        try:
+            check_case(driver, case, n, natives[n], label)
+        except Exception as error:  # a control missing, a driver refusing
+            check(False, label + ': %s' % (str(error).splitlines() or [repr(error)])[0])
+        held += len(failures) == before
+    return held
 
 
 def wait_for_download(folder, name, timeout=20):
     path = os.path.join(folder, name)
     deadline = time.time() + timeout
     while time.time() < deadline:
-        if os.path.exists(path) and not any(n.endswith('.crdownload') for n in os.listdir(folder)):
+        if os.path.exists(path) and not any(n.endswith(('.crdownload', '.part')) for n in os.listdir(folder)):
+            time.sleep(0.2)
             return open(path, 'rb').read()
         time.sleep(0.05)
     return None
 
 
+SAVED_BLOB = '''
+const done = arguments[0], blobs = window.__probe.blobs;
+if (blobs.length === 0)
+    return done(null);
+const reader = new FileReader();
+reader.onload = () => done(Array.from(new Uint8Array(reader.result)));
+reader.readAsArrayBuffer(blobs[blobs.length - 1]);'''
+
+
 def check_save(driver, downloads, case, native):
+    """Save gives the report's exact bytes: the file the browser saves
+    where the driver lets it save one (Chromium, Firefox), else the file
+    the page hands the browser to save."""
     run_case(driver, case)
     for name in os.listdir(downloads):
         os.remove(os.path.join(downloads, name))
     control(driver, 'Save').click()
-    saved = wait_for_download(downloads, case['program'] + '-report.txt')
-    check(saved == native[0], 'Save gives the exact report of %s' % case['program'])
+    if driver.engine == 'webkit':
+        saved = driver.async_script(SAVED_BLOB, timeout=30)
+        saved = bytes(saved) if saved is not None else None
+    else:
+        saved = wait_for_download(downloads, case['program'] + '-report.txt')
+    check(saved == native[0], '%s: Save gives the exact report of %s %s (%s bytes, native %d)'
+          % (driver.engine, case['program'], ' '.join(native[2]), len(saved) if saved else None, len(native[0])))
 
 
 def check_copy(driver, case, native):
     """Copy puts the report's text on the clipboard, Copy command the
-    command line."""
+    command line: read back from the clipboard where the browser lets the
+    page read it, else what the page gave the clipboard."""
     run_case(driver, case)
     read = "const done = arguments[0]; navigator.clipboard.readText().then(done, (e) => done('refused: ' + e))"
-    control(driver, 'Copy').click()
-    check(driver.execute_async_script(read).encode('latin-1') == native[0], 'Copy gives the report\'s text')
-    control(driver, 'Copy command').click()
-    check(driver.execute_async_script(read) == ' '.join(map(shell_word, [case['program']] + native[2])),
-          'Copy command gives the command line')
+    for button, expected in (('Copy', view_text(native[0])),
+                             ('Copy command', control(driver, 'Command line').attribute('value'))):
+        control(driver, button).click()
+        got = driver.async_script(read, timeout=30)
+        if got.startswith('refused: '):
+            not_here(driver, 'the clipboard read back (%s); what %s gave it is checked' % (got, button))
+            got = (probe(driver, 'copied') or [None])[-1]
+        check(got == expected, '%s: %s gives %r' % (driver.engine, button, (got or '')[:60]))
 
 
-def tab_to(driver, name, limit=40):
-    """Tab until the focused element is the control named name."""
+def tab_to(driver, name, limit=40, back=False):
+    """Tab (Shift+Tab, back) until the focused element is the control
+    named name."""
     target = control(driver, name)
     for _ in range(limit):
-        ActionChains(driver).send_keys(Keys.TAB).perform()
-        if driver.switch_to.active_element == target:
+        driver.press('Shift+Tab' if back else 'Tab')
+        if driver.focused() == target:
             return target
     raise AssertionError('Tab never reaches ' + name)
 
 
 def check_keyboard(driver, url, f, natives):
-    driver.get(url)
-    tab_to(driver, 'First file').send_keys(f['PROG.EXE'])
-    tab_to(driver, 'Second file').send_keys(f['PROG2.EXE'])
+    open_page(driver, url)
+    tab_to(driver, 'First file').pick(f['PROG.EXE'])
+    tab_to(driver, 'Second file').pick(f['PROG2.EXE'])
     tab_to(driver, 'Options')
-    ActionChains(driver).send_keys('-H100').perform()
+    driver.type_keys('-H100')
     tab_to(driver, 'Run')
     clear_message(driver)
-    ActionChains(driver).send_keys(Keys.ENTER).perform()
+    driver.press('Enter')
     wait_for_end(driver)
-    check(report_bytes(driver) == natives['-H100'][0], 'a keyboard-only run of tresk')
+    check(report_text(driver) == view_text(natives['-H100'][0]), driver.engine + ': a keyboard-only run of tresk')
     # Tab on to the picture; the arrow keys and Enter choose a row.
     tab_to(driver, 'Save')
     tab_to(driver, 'Report')
-    tab_to(driver, 'Header')
-    ActionChains(driver).send_keys(Keys.ENTER).perform()
-    tab_to(driver, 'File').send_keys(f['PROG.EXE'])
+    # Back to the tools: Tab on past the page's end would leave it for the
+    # browser's own controls, which a headless Firefox does not give back.
+    tab_to(driver, 'Header', back=True)
+    driver.press('Enter')
+    tab_to(driver, 'File').pick(f['PROG.EXE'])
     tab_to(driver, 'Leave out the relocation listing')
-    ActionChains(driver).send_keys(Keys.SPACE).perform()
+    driver.press('Space')
     tab_to(driver, 'Run')
     clear_message(driver)
-    ActionChains(driver).send_keys(Keys.SPACE).perform()
+    driver.press('Space')
     wait_for_end(driver)
-    check(report_bytes(driver) == natives['-X'][0], 'a keyboard-only run of vondle')
+    check(report_text(driver) == view_text(natives['-X'][0]), driver.engine + ': a keyboard-only run of vondle')
 
 
 def check_difference_map_keys(driver, url, f):
     """Arrow keys go from mark to mark on the picture; Enter scrolls the
     report to the row."""
-    driver.get(url)
+    open_page(driver, url)
     run_case(driver, {'program': 'tresk', 'files': [f['PROG.EXE'], f['PROG2.EXE']], 'options': ''})
-    canvas = driver.execute_script("return document.querySelector('[role=tabpanel]:not([hidden]) canvas')")
-    canvas.send_keys(Keys.ARROW_RIGHT, Keys.ARROW_RIGHT, Keys.ENTER)
-    check(canvas.get_attribute('data-chosen') == '11h', 'the arrow keys and Enter choose the second mark')
-    check(control(driver, 'Report').get_attribute('data-chosen-line') == '10', 'Enter on a mark lights its row')
+    canvas = driver.script("return document.querySelector('[role=tabpanel]:not([hidden]) canvas')")
+    driver.script('arguments[0].focus()', canvas)
+    driver.press('ArrowRight', 'ArrowRight', 'Enter')
+    check(canvas.attribute('data-chosen') == '11h', driver.engine + ': the arrow keys and Enter choose the second mark')
+    check(control(driver, 'Report').attribute('data-chosen-line') == '10',
+          driver.engine + ': Enter on a mark lights its row')
+
+
+BOX = '''
+const box = arguments[0].getBoundingClientRect();
+return { x: box.x, y: box.y, width: box.width, height: box.height, right: box.right };'''
 
 
 def check_bad_inputs(driver, url, f):
-    driver.get(url)
+    e = driver.engine
+    open_page(driver, url)
     clear_message(driver)
     control(driver, 'Run').click()
-    check('No file chosen for First file' in wait_for_end(driver), 'Run with no file gives a line')
+    check('No file chosen for First file' in wait_for_end(driver), e + ': Run with no file gives a line')
 
     gone = write('gone.bin', b'here a moment')
     pick(driver, 'First file', gone)
@@ -587,92 +799,206 @@ def check_bad_inputs(driver, url, f):
     clear_message(driver)
     control(driver, 'Run').click()
     end = wait_for_end(driver)
-    check('can no longer be read' in end, 'a file deleted before Run gives a line (%r)' % end)
+    check('can no longer be read' in end, e + ': a file deleted before Run gives a line (%r)' % end)
+
+    # A file the browser refuses to read once the run is under way (here
+    # deleted after the page's own look at Run) is the program's read
+    # error and a line saying what the browser refused, never "not found".
+    gone = write('refused.bin', b'here a moment longer')
+    pick(driver, 'First file', f['old'])
+    pick(driver, 'Second file', gone)
+    driver.async_script('''
+        const done = arguments[0], read = FileBytes.readSlice, first = new Map();
+        FileBytes.readSlice = async (file, start, end) => {
+            if (start === 0 && first.has(file))
+                return first.get(file);
+            return read(file, start, end);
+        };
+        const files = Array.from(document.querySelectorAll('#panel-compare input[type=file]'), (input) => input.files[0]);
+        Promise.all(files.map((file) => read(file, 0, 28).then((bytes) => first.set(file, bytes)))).then(() => done());''',
+                        timeout=30)
+    os.remove(gone)
+    clear_message(driver)
+    control(driver, 'Run').click()
+    end = wait_for_end(driver)
+    report = report_text(driver) if shown_count(driver, 'Report') else ''
+    check(end.startswith('Done: exit status 1.') and 'The browser refused to read refused.bin' in end and
+          'Read error: refused.bin' in report and 'not found' not in report,
+          e + ': a file the browser refuses is a read error (%r, report %r)' % (end, report[-60:]))
+    driver.script('location.reload()')
+    time.sleep(0.5)
+    driver.script(PROBE)
 
     # A run the page's own machinery could not carry out.
-    driver.execute_script("DravelinRunner.run = () => ({ done: Promise.resolve({ failure: 'no worker here' }), cancel() {} })")
+    driver.script("DravelinRunner.run = () => ({ done: Promise.resolve({ failure: 'no worker here' }), cancel() {} })")
     pick(driver, 'Second file', f['new'])
     pick(driver, 'First file', f['old'])
     clear_message(driver)
     control(driver, 'Run').click()
     end = wait_for_end(driver)
-    check(end == 'The run failed in this browser: no worker here' and control(driver, 'Run').is_enabled(),
-          'a failed run gives its line and leaves Run usable (%r)' % end)
+    check(end == 'The run failed in this browser: no worker here' and control(driver, 'Run').enabled(),
+          e + ': a failed run gives its line and leaves Run usable (%r)' % end)
 
     # A folder dropped on a slot, as the system's file manager drops one.
     folder = os.path.join(WORK, 'files', 'a folder')
     os.makedirs(folder, exist_ok=True)
     slot = control(driver, 'First file')
-    box = driver.execute_script("return arguments[0].closest('.slot').getBoundingClientRect()", slot)
+    box = driver.script(BOX, driver.script("return arguments[0].closest('.slot')", slot))
     x, y = box['x'] + box['width'] / 2, box['y'] + box['height'] - 6
-    drag = {'items': [], 'files': [folder], 'dragOperationsMask': 1}
-    for kind in ('dragEnter', 'dragOver', 'drop'):
-        driver.execute_cdp_cmd('Input.dispatchDragEvent', {'type': kind, 'x': x, 'y': y, 'data': drag})
+    if not driver.drop_files(slot, x, y, [folder]):
+        not_here(driver, 'files dropped from outside the browser (the driver cannot drag them)')
+        return
     time.sleep(0.2)
-    check('is a folder' in message(driver), 'a dropped folder gives a line (%r)' % message(driver))
+    check('is a folder' in message(driver), e + ': a dropped folder gives a line (%r)' % message(driver))
     # A file dropped the same way fills the slot.
-    drag['files'] = [f['new']]
-    for kind in ('dragEnter', 'dragOver', 'drop'):
-        driver.execute_cdp_cmd('Input.dispatchDragEvent', {'type': kind, 'x': x, 'y': y, 'data': drag})
+    driver.drop_files(slot, x, y, [f['new']])
     time.sleep(0.2)
-    check(driver.execute_script('return arguments[0].files.length && arguments[0].files[0].name', slot) == 'new.com',
-          'a dropped file fills its slot')
+    check(driver.script('return arguments[0].files.length && arguments[0].files[0].name', slot) == 'new.com',
+          e + ': a dropped file fills its slot')
 
 
-def check_cancel(driver, url, f):
-    driver.get(url)
-    run_case(driver, {'program': 'tresk', 'files': [f['old'], f['new']], 'options': ''})
-    big = [os.path.join(WORK, 'files', name) for name in ('big1.bin', 'big2.bin')]
-    for path in big:
+def big_pair(size):
+    paths = [os.path.join(WORK, 'files', name) for name in ('big1.bin', 'big2.bin')]
+    for path in paths:
         with open(path, 'wb') as out:
-            out.truncate(200 << 20)
+            out.truncate(size)
+    return paths
+
+
+def check_big_run(driver, url, big, size, where):
+    """A big pair runs to its end with progress that moves through the run
+    and with the browser's memory far below the files' size: they are read
+    in windows, never whole."""
+    e = driver.engine + ': ' + where
+    open_page(driver, url)
+    pick(driver, 'First file', big[0])
+    pick(driver, 'Second file', big[1])
+    pids = driver.pids()
+    before = browsers.resident_kib(pids)
+    peak = [before]
+    running = [True]
+
+    def sample():
+        while running[0]:
+            peak[0] = max(peak[0], browsers.resident_kib(driver.pids()))
+            time.sleep(0.05)
+
+    sampler = threading.Thread(target=sample)
+    sampler.start()
+    try:
+        clear_message(driver)
+        control(driver, 'Run').click()
+        end = wait_for_end(driver, timeout=300)
+    finally:
+        running[0] = False
+        sampler.join()
+    check(end.startswith('Done'), e + ': the big pair ran to its end (%r)' % end)
+    grown = (peak[0] - before) * 1024
+    print('web: %s: while the %d MiB pair ran, the browser\'s processes grew by %.0f MiB (of %.0f MiB at the start)'
+          % (e, 2 * size >> 20, grown / 2 ** 20, before / 1024))
+    # Both files read whole would add their 400 MiB to some 100 MiB of a
+    # run's own; WebKit's run takes the most, under 200 MiB.
+    check(grown < 1.5 * size, e + ': the browser grew by %.0f MiB reading a %d MiB pair'
+          % (grown / 2 ** 20, 2 * size >> 20))
+    values = probe(driver, 'progress')
+    between = sorted({value for value, top in values if 0 < value < top})
+    check(len(between) >= 2, e + ': progress took %d values between its start and end during the run (%s)'
+          % (len(between), between[:5]))
+
+
+def check_cancel(driver, url, f, big):
+    e = driver.engine
+    open_page(driver, url)
+    run_case(driver, {'program': 'tresk', 'files': [f['old'], f['new']], 'options': ''})
     pick(driver, 'First file', big[0])
     pick(driver, 'Second file', big[1])
     clear_message(driver)
     control(driver, 'Run').click()
-    progress = driver.execute_script("return document.querySelector('[role=tabpanel]:not([hidden]) progress')")
+    progress = driver.script("return document.querySelector('[role=tabpanel]:not([hidden]) progress')")
     deadline = time.time() + 20
-    while time.time() < deadline and float(progress.get_attribute('value') or 0) == 0:
+    while time.time() < deadline and float(progress.attribute('value') or 0) == 0:
         time.sleep(0.02)
     running = message(driver).startswith('Running')
     control(driver, 'Cancel').click()
+    cancelled_at = driver.script('return performance.now()')
     end = wait_for_end(driver)
-    check(running and end.startswith('Cancelled'), 'Cancel ends a run under way (%r)' % end)
-    check(control(driver, 'Run').is_enabled() and not control(driver, 'Cancel').is_enabled(),
-          'after Cancel, Run can be pressed again')
-    check(shown_count(driver, 'Report') == 0, 'after Cancel no report stands, not even the last run\'s')
+    check(running and end.startswith('Cancelled'), e + ': Cancel ends a run under way (%r)' % end)
+    # The run's worker is gone: after Cancel it says nothing more, not
+    # even the end of its run.
+    time.sleep(1)
+    last = probe(driver, 'workers')[-1]['messages']
+    after = [(at - cancelled_at, kind) for at, kind in last if kind == 'done' or at > cancelled_at + 300]
+    check(not after, e + ': the worker went on after Cancel: %s' % after[:3])
+    check(control(driver, 'Run').enabled() and not control(driver, 'Cancel').enabled(),
+          e + ': after Cancel, Run can be pressed again')
+    check(shown_count(driver, 'Report') == 0, e + ': after Cancel no report stands, not even the last run\'s')
     pick(driver, 'First file', f['old'])
     pick(driver, 'Second file', f['new'])
     clear_message(driver)
     control(driver, 'Run').click()
-    check(wait_for_end(driver).startswith('Done'), 'a run after Cancel')
-    for path in big:
-        os.remove(path)
+    check(wait_for_end(driver).startswith('Done'), e + ': a run after Cancel')
 
 
 def check_narrow(driver, url, f):
     """At 360 px and at 200 % zoom nothing needs a sideways scroll."""
     for width, scale in ((360, 1), (1100, 2)):
-        driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
-                               {'width': width // scale, 'height': 800, 'deviceScaleFactor': scale, 'mobile': False})
-        driver.get(url)
+        if not driver.zoom(width // scale, 800, scale):
+            if scale != 1:
+                not_here(driver, 'zoom (the driver sets no device scale)')
+                continue
+            driver.window(width, 800)
+        open_page(driver, url)
         run_case(driver, {'program': 'tresk', 'files': [f['PROG.EXE'], f['PROG2.EXE']], 'options': ''})
-        overflow = driver.execute_script('return document.documentElement.scrollWidth - document.documentElement.clientWidth')
-        check(overflow <= 0, 'at %d CSS px the page scrolls sideways by %d px' % (width // scale, overflow))
+        shown = driver.script('return document.documentElement.clientWidth')
+        overflow = driver.script('return document.documentElement.scrollWidth - document.documentElement.clientWidth')
+        check(overflow <= 0, '%s: at %d CSS px the page scrolls sideways by %d px' % (driver.engine, shown, overflow))
         for name in ('Compare', 'Header', 'First file', 'Second file', 'Options', 'Run', 'Save', 'Copy', 'Report'):
-            box = driver.execute_script('return arguments[0].getBoundingClientRect()', control(driver, name))
-            check(box['right'] <= width // scale + 1, 'at %d CSS px %s lies inside the page' % (width // scale, name))
-    driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+            box = driver.script(BOX, control(driver, name))
+            check(box['right'] <= shown + 1, '%s: at %d CSS px %s lies inside the page' % (driver.engine, shown, name))
+    if not driver.zoom(None, None, None):
+        driver.window(1100, 900)
 
 
 def take_screenshot(driver, url, f):
-    driver.set_window_size(1000, 1150)
-    driver.get(url)
+    driver.window(1000, 1150)
+    open_page(driver, url)
     run_case(driver, {'program': 'tresk', 'files': [f['PROG.EXE'], f['PROG2.EXE']], 'options': ''})
-    canvas = driver.execute_script("return document.querySelector('[role=tabpanel]:not([hidden]) canvas')")
-    canvas.send_keys(Keys.END, Keys.ENTER)
-    driver.execute_script('window.scrollTo(0, 0)')
-    driver.save_screenshot(SCREENSHOT)
+    canvas = driver.script("return document.querySelector('[role=tabpanel]:not([hidden]) canvas')")
+    driver.script('arguments[0].focus()', canvas)
+    driver.press('End', 'Enter')
+    driver.script('window.scrollTo(0, 0)')
+    driver.screenshot(SCREENSHOT)
+
+
+def check_accessibility(driver, url, f, axe):
+    """axe-core's audit of the page at its start, after a run of each tool
+    and after a failed run: no violation."""
+    source = open(axe, encoding='utf-8').read()
+    audit = '''
+const done = arguments[0];
+axe.run(document, { resultTypes: ['violations'] }).then(
+    (r) => done(r.violations.map((v) => v.id + ': ' + v.help + ' (' + v.nodes.map((n) => n.target.join(' ')).join(', ') + ')')),
+    (e) => done(['the audit failed: ' + e]));'''
+    open_page(driver, url)
+    driver.script(source + '\nwindow.axe = axe;')
+    def failed_run():
+        gone = write('gone.bin', b'here a moment')
+        control(driver, 'Compare').click()
+        pick(driver, 'First file', f['PROG.EXE'])
+        pick(driver, 'Second file', gone)
+        os.remove(gone)
+        control(driver, 'Run').click()
+        wait_for_end(driver)
+
+    states = [('at the start', lambda: None),
+              ('after tresk', lambda: run_case(driver, {'program': 'tresk', 'files': [f['PROG.EXE'], f['PROG2.EXE']],
+                                                        'options': ''})),
+              ('after vondle', lambda: run_case(driver, {'program': 'vondle', 'files': [f['PROG.EXE']]})),
+              ('after a failed run', failed_run)]
+    for state, reach in states:
+        reach()
+        violations = driver.async_script(audit, timeout=120)
+        check(violations == [], '%s: accessibility %s: %s' % (driver.engine, state, violations))
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -684,17 +1010,77 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 def check_logs(driver, allowed, where):
-    for entry in driver.get_log('browser'):
-        check(entry['level'] not in ('SEVERE', 'WARNING'), where + ': console: ' + entry['message'])
-    for entry in driver.get_log('performance'):
-        event = json.loads(entry['message'])['message']
-        if event['method'] != 'Network.requestWillBeSent':
-            continue
-        url = event['params']['request']['url']
-        if event['params'].get('documentURL', '').startswith(('chrome:', 'about:')):
-            continue  # the browser's own pages, such as the first tab's
+    e = driver.engine
+    console = driver.console()
+    if console is None:
+        not_here(driver, 'the console as the driver reports it; errors, warnings and refused requests '
+                 'the page saw after each load are checked')
+        console = [{'text': text} for text in probe(driver, 'errors') or []]
+    for entry in console:
+        check(False, '%s: %s: console: %s' % (e, where, entry['text']))
+    requests = driver.requests()
+    if requests is None:
+        not_here(driver, 'every request as the driver reports it; the page\'s own list of what it loaded is checked')
+        requests = driver.script("return performance.getEntriesByType('resource').map((entry) => entry.name)")
+    for url in requests:
         check(any(url.startswith(prefix) for prefix in allowed + ['blob:', 'data:']),
-              where + ': a request outside the page: ' + url)
+              '%s: %s: a request outside the page: %s' % (e, where, url))
+
+
+def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
+    """Runs everything in engine; held gets the number of cases that held
+    from file:// and served."""
+    downloads = os.path.join(WORK, engine, 'downloads')
+    os.makedirs(downloads)
+    driver = browsers.start(engine, os.path.join(WORK, engine), downloads, NODE_MODULES)
+    try:
+        print('web: %s %s' % (engine, driver.version))
+        for url, where in ((file_url, 'file://'), (http_url, 'server')):
+            open_page(driver, url)
+            held[where] = run_table(driver, table, natives, where)
+            check_logs(driver, allowed[url], where)
+        by_args = {' '.join(native[2]): (case, native) for case, native in zip(table, natives)}
+        keyed = {'-H100': by_args['PROG.EXE PROG2.EXE -H100'][1], '-X': by_args['PROG.EXE -X'][1]}
+        others = [
+            lambda: check_keyboard(driver, http_url, f, keyed),
+            lambda: check_difference_map_keys(driver, file_url, f),
+            lambda: open_page(driver, file_url),
+            lambda: check_save(driver, downloads, *by_args['PROG.EXE PROG2.EXE']),
+            lambda: check_save(driver, downloads, *by_args['café.exe']),
+            lambda: check_save(driver, downloads, *by_args['prög %s.EXE ünï.exe']),
+            lambda: check_copy(driver, *by_args['PROG.EXE PROG2.EXE -H100']),
+            lambda: check_copy(driver, *by_args['prög %s.EXE ünï.exe']),
+            lambda: check_bad_inputs(driver, file_url, f),
+        ]
+        big = big_pair(BIG)
+        # Both ways: WebKit reads a page's files from disk in the page and
+        # a served page's in the worker.
+        others += [lambda: check_big_run(driver, file_url, big, BIG, 'file://'),
+                   lambda: check_big_run(driver, http_url, big, BIG, 'server'),
+                   lambda: check_cancel(driver, file_url, f, big)]
+        for other in others:
+            try:
+                other()
+            except Exception as error:
+                traceback.print_exc()
+                check(False, '%s: %s' % (engine, (str(error).splitlines() or [repr(error)])[0]))
+        for path in big:
+            os.remove(path)
+        check_logs(driver, allowed[file_url] + allowed[http_url], 'the other checks')
+        check_narrow(driver, file_url, f)
+        axe = os.path.join(NODE_MODULES, 'axe-core', 'axe.min.js')
+        if engine == 'chromium' and os.path.exists(axe):
+            check_accessibility(driver, file_url, f, axe)
+        elif engine == 'chromium':
+            check(os.environ.get('CI') != 'true', 'the accessibility audit: axe-core is missing (npm ci)')
+            print('web: skipped the accessibility audit: axe-core is missing (npm)')
+            if SCREENSHOT:
+                take_screenshot(driver, file_url, f)
+    finally:
+        driver.quit()
+
+
+BIG = 200 << 20
 
 
 def main():
@@ -702,40 +1088,34 @@ def main():
     f = make_fixtures()
     table = cases(f)
     natives = [native_run(case, n) for n, case in enumerate(table)]
-    downloads = os.path.join(WORK, 'downloads')
-    os.makedirs(downloads)
-    driver = start_browser(downloads)
     server = socketserver.ThreadingTCPServer(('127.0.0.1', 0), QuietHandler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     port = server.server_address[1]
+    file_url = 'file://' + SITE + '/index.html'
+    http_url = 'http://127.0.0.1:%d/index.html' % port
+    allowed = {file_url: ['file://' + SITE + '/'], http_url: ['http://127.0.0.1:%d/' % port]}
+    summary = []
     try:
-        file_url = 'file://' + SITE + '/index.html'
-        http_url = 'http://127.0.0.1:%d/index.html' % port
-        allowed = {file_url: ['file://' + SITE + '/'], http_url: ['http://127.0.0.1:%d/' % port]}
-        for url, where in ((file_url, 'file://'), (http_url, 'server')):
-            driver.get(url)
-            run_table(driver, table, natives, where)
-            check_logs(driver, allowed[url], where)
-        by_args = {' '.join(native[2]): (case, native) for case, native in zip(table, natives)}
-        keyed = {'-H100': by_args['PROG.EXE PROG2.EXE -H100'][1], '-X': by_args['PROG.EXE -X'][1]}
-        check_keyboard(driver, http_url, f, keyed)
-        check_difference_map_keys(driver, file_url, f)
-        driver.get(file_url)
-        check_save(driver, downloads, *by_args['PROG.EXE PROG2.EXE'])
-        check_save(driver, downloads, *by_args['café.exe'])
-        check_copy(driver, *by_args['PROG.EXE PROG2.EXE -H100'])
-        check_bad_inputs(driver, file_url, f)
-        check_cancel(driver, file_url, f)
-        check_logs(driver, allowed[file_url] + allowed[http_url], 'the other checks')
-        check_narrow(driver, file_url, f)
-        if SCREENSHOT:
-            take_screenshot(driver, file_url, f)
+        for engine in ENGINES:
+            before, held, begun = len(failures), {}, time.time()
+            try:
+                test_engine(engine, f, table, natives, file_url, http_url, allowed, held)
+            except Exception as error:
+                traceback.print_exc()
+                check(False, '%s: %s' % (engine, error))
+            seconds = time.time() - begun
+            summary.append('web: %s: %d of %d cases held from file://, %d served; %s in %.0f s'
+                           % (engine, held.get('file://', 0), len(table), held.get('server', 0),
+                              'FAILED %d' % (len(failures) - before) if len(failures) > before else 'passed',
+                              seconds))
     finally:
-        driver.quit()
         server.shutdown()
-    print('web: %d cases of both programs twice (file:// and server), pictures, keyboard, Save, Copy, '
-          'Cancel, bad inputs, narrow and zoomed: %s in %.0f s'
-          % (len(table), 'FAILED %d' % len(failures) if failures else 'passed', time.time() - started))
+    for line in summary:
+        print(line)
+    print('web: %d cases of both programs in %s, twice (file:// and server), pictures, keyboard, Save, Copy, '
+          'Cancel, progress, memory, bad inputs, narrow and zoomed, accessibility: %s in %.0f s'
+          % (len(table), ', '.join(ENGINES), 'FAILED %d' % len(failures) if failures else 'passed',
+             time.time() - started))
     return 1 if failures else 0
 
 

@@ -19,6 +19,10 @@
 // worker without shared memory can: its read unwinds the WebAssembly
 // stack (emscripten's Asyncify, applied to the read call), the worker
 // takes the page's answer, and the stack is rewound to finish the read.
+// So that the page's reading and the program's work overlap, the page is
+// asked for each file's next window as soon as the current one is here:
+// one window more per file in memory, and mostly no wait at a window's
+// end but the trip through the worker's event loop.
 
 // emscripten's numbers for the errors a read can end with.
 var kErrnoIo = 29;
@@ -36,7 +40,9 @@ var kReadByPage = 'page';     // the page reads each window and posts it
 // A file system type for FS.mount, whose options are { files: [{ path,
 // file }] }: each File (or Blob) at its relative path, with the folders it
 // names. options:
-//   windowBytes          the size of the read-ahead block
+//   windowBytes          the size of the read-ahead block read here
+//   pageWindowBytes      the size of the block the page reads (default
+//                        windowBytes)
 //   onRead(count)        hears of every byte delivered to the program
 //   askPage(index, start, end, answer)
 //                        asks the page for bytes start..end of files[index];
@@ -48,6 +54,7 @@ var kReadByPage = 'page';     // the page reads each window and posts it
 function makeFileWindowFs(FS, options) {
   var reader = new FileReaderSync();
   var windowBytes = options.windowBytes;
+  var pageWindowBytes = options.pageWindowBytes || windowBytes;
   var fileNodes = [];
 
   function errno(code) {
@@ -55,7 +62,8 @@ function makeFileWindowFs(FS, options) {
   }
 
   function windowEnd(node, position, length) {
-    return Math.min(node.size, position + Math.max(windowBytes, length));
+    var bytes = node.source === kReadByPage ? pageWindowBytes : windowBytes;
+    return Math.min(node.size, position + Math.max(bytes, length));
   }
 
   // A File whose file on disk went away or changed since it was picked
@@ -104,10 +112,11 @@ function makeFileWindowFs(FS, options) {
         ready();
         return;
       }
+      node.source = kReadByPage;
       options.askPage(node.index, 0, windowEnd(node, 0, 0), function (bytes, reason) {
         if (bytes) {
-          node.source = kReadByPage;
           node.window = bytes;
+          askNext(node);
         } else {
           refuse(node, { name: reason });
         }
@@ -133,22 +142,67 @@ function makeFileWindowFs(FS, options) {
     return true;
   }
 
-  function loadFromPage(node, position, end) {
-    Asyncify.handleSleep(function (wakeUp) {
-      options.askPage(node.index, position, end, function (bytes, reason) {
-        node.window = bytes;
-        node.windowStart = position;
-        node.pageFailure = bytes ? null : reason;
+  // The page reads a file's next window while the program works through
+  // the one it has, so that reading and comparing overlap: each file has
+  // at most one such read asked ahead (node.ahead), whose answer waits
+  // there until the program reaches it. A window the program never gets
+  // to is never its error, whatever the page answered.
+  function askAhead(node, start, end) {
+    var ahead = { start: start, end: end, arrived: false, bytes: null, failure: null, wakeUp: null };
+    node.ahead = ahead;
+    options.askPage(node.index, start, end, function (bytes, reason) {
+      ahead.arrived = true;
+      ahead.bytes = bytes;
+      ahead.failure = bytes ? null : reason;
+      var wakeUp = ahead.wakeUp;
+      ahead.wakeUp = null;
+      if (wakeUp)
         wakeUp();
-      });
     });
-    if (Asyncify.state === Asyncify.State.Unwinding)
-      return false;
-    if (node.pageFailure) {
-      refuse(node, { name: node.pageFailure });
+  }
+
+  function askNext(node) {
+    var start = node.windowStart + node.window.length;
+    if (start < node.size)
+      askAhead(node, start, windowEnd(node, start, 0));
+  }
+
+  function aheadFits(node, position, end) {
+    var ahead = node.ahead;
+    return ahead && ahead.start === position && ahead.end === end;
+  }
+
+  function loadFromPage(node, position, end) {
+    var rewinding = Asyncify.state === Asyncify.State.Rewinding;
+    if (rewinding || !aheadFits(node, position, end) || !node.ahead.arrived) {
+      Asyncify.handleSleep(function (wakeUp) {
+        if (!aheadFits(node, position, end))
+          askAhead(node, position, end);
+        if (node.ahead.arrived)
+          wakeUp();
+        else
+          node.ahead.wakeUp = wakeUp;
+      });
+      if (Asyncify.state === Asyncify.State.Unwinding)
+        return false;
+    }
+    var ahead = node.ahead;
+    node.ahead = null;
+    if (ahead.failure) {
+      refuse(node, { name: ahead.failure });
       throw errno(kErrnoIo);
     }
+    node.window = ahead.bytes;
+    node.windowStart = position;
+    askNext(node);
     return true;
+  }
+
+  // Whether the program waits for the page's answer to a read.
+  function waiting() {
+    return fileNodes.some(function (node) {
+      return node.ahead && node.ahead.wakeUp;
+    });
   }
 
   var nodeOps = {
@@ -184,10 +238,28 @@ function makeFileWindowFs(FS, options) {
         return 0;
       var count = Math.min(length, node.size - position);
       var window = node.window;
+      var windowEnds = window ? node.windowStart + window.length : 0;
+      // A read across the end of a window the page read takes its first
+      // bytes from this window and the rest from the next, the one asked
+      // ahead; a window read from the read's own start would read those
+      // bytes again, and the window asked ahead in vain. A read that
+      // waited is made again the same way as the stack is rewound: the
+      // window changes only once the wait is over.
+      if (window && node.source === kReadByPage && position >= node.windowStart &&
+          position < windowEnds && position + count > windowEnds &&
+          count <= pageWindowBytes) {
+        var head = window.subarray(position - node.windowStart);
+        if (!loadFromPage(node, windowEnds, windowEnd(node, windowEnds, 0)))
+          return 0;
+        buffer.set(head, offset);
+        buffer.set(node.window.subarray(0, count - head.length), offset + head.length);
+        options.onRead(count);
+        return count;
+      }
       // While the stack is rewound after a wait, the read that waited is
       // this one, and loadWindow ends the rewinding.
       if (!window || position < node.windowStart ||
-          position + count > node.windowStart + window.length ||
+          position + count > windowEnds ||
           pageCanRead() && Asyncify.state === Asyncify.State.Rewinding) {
         if (!loadWindow(node, position, count))
           return 0;
@@ -226,7 +298,7 @@ function makeFileWindowFs(FS, options) {
       node.window = null;
       node.windowStart = 0;
       node.refusal = null;
-      node.pageFailure = null;
+      node.ahead = null;
       fileNodes.push(node);
     } else {
       node.size = 4096;
@@ -240,6 +312,7 @@ function makeFileWindowFs(FS, options) {
 
   return {
     prepare: prepare,
+    waiting: waiting,
     mount: function (mount) {
       var root = makeNode(null, '/', kDirectoryMode);
       mount.opts.files.forEach(function (entry) {

@@ -5,11 +5,14 @@
 // it starts, then posts it the run:
 //   { kind: 'run', args: [argv[1]...], files: [{ path, file }], windowBytes }
 // The worker answers with
-//   { kind: 'read', file, start, end }            the page is to read bytes
+//   { kind: 'read', id, file, start, end }        the page is to read bytes
 //                                                 start..end of files[file]
 //                                                 and answer { kind: 'window',
-//                                                 bytes } or { kind: 'window',
-//                                                 failure: 'NotReadableError' }
+//                                                 id, bytes } or { kind:
+//                                                 'window', id, failure:
+//                                                 'NotReadableError' }; reads
+//                                                 of several files may be
+//                                                 asked at once
 //   { kind: 'progress', bytesRead, bytesTotal }   now and then
 //   { kind: 'done', output, errorOutput, status, refused, pageReads }
 //                                                 the exact bytes and status;
@@ -23,11 +26,23 @@
 // read only where this worker may not (file_window_fs.js).
 
 // The program's reads are served from a window of this size per file
-// (file_window_fs.js). In Chromium each slice read of a File costs a few
-// milliseconds, so larger windows read faster: 1 MiB takes half again
-// the time of 8 MiB on two 256 MiB files; past 8 MiB the gain is small
-// while each doubling adds some 30 MiB to the page's peak (bench/web/).
-var kWindowBytes = 8 * 1024 * 1024;
+// (file_window_fs.js). Each slice read of a File costs milliseconds
+// whatever its size, most in Chromium, so larger windows read faster: on
+// two 256 MiB files tresk takes 1.1 to 1.8 times as long with 8 MiB
+// windows as with 32 MiB ones in Chromium, and gains little past 32 MiB
+// (bench/web/), while the page's peak grows with the windows: by some
+// 110 MiB from 8 to 32 MiB in Chromium and Firefox, 300 MiB in WebKit.
+var kWindowBytes = 32 * 1024 * 1024;
+// Where the page reads the windows (WebKit, a page opened from disk), the
+// windows read pile up in the page's process until the collector frees
+// them: with 32 MiB windows its peak rose from 490 MiB on two 256 MiB
+// files to 640 MiB on two 1 GiB ones, with 8 MiB windows it stays near
+// 360 MiB for both. The page reads each file's next window while the
+// program compares the current one, which makes up for the smaller
+// windows: on two 256 MiB files tresk took 1.13 times the page's read
+// floor with 8 MiB windows and 1.07 with 32 MiB ones, where reading and
+// comparing in turns took 1.40 and 1.06 (bench/web/, one run each).
+var kPageWindowBytes = 8 * 1024 * 1024;
 var kProgressInterval = 50;  // milliseconds between progress messages
 var kWorkFolder = '/work';   // the program's working folder
 
@@ -35,7 +50,9 @@ var pendingRun = null;
 var runtimeReady = false;
 var exitStatus = null;
 var runtimeMessages = [];
-var pageAnswer = null;    // hears the page's answer to the read asked of it
+var pageAnswers = {};     // by read id, who hears the page's answer
+var nextRead = 0;
+var fileSystem = null;
 var finishRun = null;     // posts the run's end, once the program exits
 
 function fail(message) {
@@ -71,8 +88,8 @@ var Module = {
 self.onmessage = function (event) {
   var message = event.data;
   if (message.kind === 'window') {
-    var answer = pageAnswer;
-    pageAnswer = null;
+    var answer = pageAnswers[message.id];
+    delete pageAnswers[message.id];
     // A program woken by the answer may run to its exit(), which ends it
     // by throwing emscripten's ExitStatus up to here; onExit has the
     // status and has posted the run's end by then.
@@ -91,9 +108,10 @@ self.onmessage = function (event) {
 var pageReads = 0;
 
 function askPage(file, start, end, answer) {
-  pageAnswer = answer;
+  var id = nextRead++;
+  pageAnswers[id] = answer;
   ++pageReads;
-  postMessage({ kind: 'read', file: file, start: start, end: end });
+  postMessage({ kind: 'read', id: id, file: file, start: start, end: end });
 }
 
 function startWhenReady() {
@@ -136,8 +154,9 @@ function runProgram(run) {
   var bytesTotal = run.files.reduce(function (sum, entry) { return sum + entry.file.size; }, 0);
   var progress = progressReporter(bytesTotal);
   var refused = [];
-  var fileSystem = makeFileWindowFs(FS, {
+  fileSystem = makeFileWindowFs(FS, {
     windowBytes: run.windowBytes || kWindowBytes,
+    pageWindowBytes: run.windowBytes || kPageWindowBytes,
     onRead: progress.count,
     askPage: askPage,
     onRefused: function (path, reason) { refused.push({ path: path, reason: reason }); }
@@ -164,7 +183,7 @@ function runProgram(run) {
       if (exitStatus === null)
         throw failure;
     }
-    if (exitStatus === null && !pageAnswer) {
+    if (exitStatus === null && !fileSystem.waiting()) {
       finishRun = null;
       fail('The program ended without an exit status' +
         (runtimeMessages.length ? ': ' + runtimeMessages.join(' ') : '.'));
