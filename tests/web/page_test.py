@@ -906,8 +906,8 @@ def check_big_run(driver, url, big, size, where):
           % (len(between), between[:5]))
 
 
-def check_cancel(driver, url, f, big):
-    e = driver.engine
+def check_cancel(driver, url, f, big, where):
+    e = driver.engine + ': ' + where
     open_page(driver, url)
     run_case(driver, {'program': 'tresk', 'files': [f['old'], f['new']], 'options': ''})
     pick(driver, 'First file', big[0])
@@ -1054,10 +1054,12 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
         ]
         big = big_pair(BIG)
         # Both ways: WebKit reads a page's files from disk in the page and
-        # a served page's in the worker.
+        # a served page's in the worker (where a worker left running after
+        # Cancel goes on reading; one waiting for the page says nothing).
         others += [lambda: check_big_run(driver, file_url, big, BIG, 'file://'),
                    lambda: check_big_run(driver, http_url, big, BIG, 'server'),
-                   lambda: check_cancel(driver, file_url, f, big)]
+                   lambda: check_cancel(driver, file_url, f, big, 'file://'),
+                   lambda: check_cancel(driver, http_url, f, big, 'server')]
         for other in others:
             try:
                 other()
