@@ -366,32 +366,77 @@ def check_difference_map(driver, case, output, where):
         longer = compared[n] > compared[1 - n]
         check((strips[n]['tail'] == [compared[1 - n], compared[n]]) if longer else strips[n]['tail'] is None,
               where + ': File%d\'s tail' % (n + 1))
-    left, width = (float(v) for v in data('plot').split())
     rows = report_rows(output)
     marks = [m.split('@') for m in data('marks').split()] if rows else []
     if not check(len(marks) == len(rows), where + ': %d marks for %d rows' % (len(marks), len(rows))):
         return
     colours = {}
     for (line, address, b1, b2), (mark_address, x, colour) in zip(rows, marks):
-        index = (address - case['origin']) % 2 ** 32
-        if not check(mark_address == '%Xh' % address and
-                     abs(float(x) - (left + (index - start) * width / (end - start))) < 0.06,
-                     where + ': the mark of row %Xh at %s' % (address, x)):
+        if not check(mark_address == '%Xh' % address, where + ': the mark of row %Xh named %s' % (address, mark_address)):
             return
         colours.setdefault(colour, set()).add((b2 - b1) > 0)
     check(all(len(signs) == 1 for signs in colours.values()),
           where + ': one colour for raised and lowered bytes')
     check(name_starts(canvas, 'Difference map: %d row' % len(rows)), where + ': the map\'s name %r' % canvas.name())
-    if rows and len(rows) < 1000:
-        lane_top, lane_height = (float(v) for v in data('lane').split())
-        middle = lane_top + lane_height / 2
-        drawn = pixels(driver, canvas, [(float(x) + 0.5, middle) for _, x, _ in marks])
-        check(all(alpha > 0 for *_, alpha in drawn), where + ': every mark is drawn')
-        xs = [float(x) for _, x, _ in marks]
-        empty = [x for x in range(int(left), int(left + width)) if all(abs(x + 0.5 - m) > 3 for m in xs)]
-        check(pixels(driver, canvas, [(empty[0] + 0.5, middle)])[0][3] == 0, where + ': no mark where no row is')
-    if rows and len(rows) < 1000:
-        check_pointing(driver, canvas, rows, marks, output, where)
+    if len(rows) < 1000:
+        indexes = [(address - case['origin']) % 2 ** 32 for _, address, _, _ in rows]
+        check_map_pixels(driver, canvas, headers, compared, indexes, where)
+        if rows:
+            check_pointing(driver, canvas, rows, marks, output, where)
+
+
+def check_map_pixels(driver, canvas, headers, compared, indexes, where):
+    """The strips and marks found by their pixels alone: a strip is a band
+    of rows whose rightmost shape keeps its ends, File1's the first, File2's
+    the last; the lane is the middle row between them. The two strips'
+    outer ends set the scale, on which each file's skipped header, its
+    compared range and its tail past the other's end must lie, and each
+    row's mark at its place (tresk's address less the origin), covering
+    its byte, with no mark where no row is."""
+    ratio, image = driver.script(IMAGE, canvas)
+    near = 2 * ratio
+    ends = [(groups[-1][0][1], groups[-1][-1][2]) if groups else None
+            for groups in (segments(runs) for runs in image)]
+    bands, top = [], 0
+    for y in range(1, len(ends) + 1):
+        if y == len(ends) or ends[y] is None or ends[top] is None or \
+                max(abs(a - b) for a, b in zip(ends[y], ends[top])) > 1:
+            if y - top >= 12 * ratio and ends[top] is not None:
+                bands.append((top, y))
+            top = y
+    if not check(len(bands) >= 2, where + ': %d strips found by their pixels' % len(bands)):
+        return
+    strips = [bands[0], bands[-1]]
+    middles = [segments(image[(a + b) // 2])[-1] for a, b in strips]
+    left, right = min(m[0][1] for m in middles), max(m[-1][2] for m in middles)
+    start, end = -max(headers), max(compared + [1])
+    x = lambda at: left + (at - start) * (right - left) / (end - start)
+    shorter = min(compared)
+    for n, group in enumerate(middles):
+        changes = [run[1] for run in group[1:]]
+        wanted = [('start', -headers[n], [group[0][1]]), ('end', compared[n], [group[-1][2]])]
+        if headers[n] and compared[n]:
+            wanted.append(('header\'s end', 0, changes))
+        if compared[n] > shorter > 0:
+            wanted.append(('tail', shorter, changes))
+        for what, at, found in wanted:
+            check(any(abs(x(at) - f) <= near for f in found),
+                  where + ': File%d\'s strip: its %s at x %.0f, drawn at %s (strip %d..%d)'
+                  % (n + 1, what, x(at), found, group[0][1], group[-1][2]))
+    # A mark a pixel wide falls between pixels: there any alpha counts.
+    lane = segments(driver.script(IMAGE, canvas, 1)[1][(strips[0][1] + strips[1][0]) // 2])
+    byte = max(ratio, (right - left) / (end - start))
+    spans = [(x(at), x(at) + byte) for at in indexes]
+    for a, b in spans:
+        if not check(any(g[0][1] - near <= a and b <= g[-1][2] + near for g in lane),
+                     where + ': no mark drawn at x %.0f..%.0f (marks at %s)'
+                     % (a, b, [(g[0][1], g[-1][2]) for g in lane])):
+            return
+    for g in lane:
+        inside = [(a, b) for a, b in spans if g[0][1] - near <= a and b <= g[-1][2] + near]
+        check(inside and abs(min(a for a, _ in inside) - g[0][1]) <= near and
+              abs(max(b for _, b in inside) - g[-1][2]) <= near,
+              where + ': a mark at x %d..%d where no row is' % (g[0][1], g[-1][2]))
 
 
 def check_pointing(driver, canvas, rows, marks, output, where):
@@ -505,12 +550,14 @@ copy.height = canvas.height;
 const context = copy.getContext('2d', { willReadFrequently: true });
 context.drawImage(canvas, 0, 0);
 const data = context.getImageData(0, 0, copy.width, copy.height).data;
+// The least alpha that counts as drawn: opaque unless told.
+const least = arguments[1] || 255;
 const rows = [];
 for (let y = 0; y < canvas.height; ++y) {
     const runs = [];
     for (let x = 0; x < canvas.width; ++x) {
         const at = 4 * (y * canvas.width + x);
-        const colour = data[at + 3] === 255 ? (data[at] << 16 | data[at + 1] << 8 | data[at + 2]) : -1;
+        const colour = data[at + 3] >= least ? (data[at] << 16 | data[at + 1] << 8 | data[at + 2]) : -1;
         const last = runs[runs.length - 1];
         if (last && last[0] === colour)
             last[2] = x + 1;
@@ -522,6 +569,17 @@ for (let y = 0; y < canvas.height; ++y) {
 return [canvas.width / canvas.clientWidth, rows];'''
 
 
+def segments(runs):
+    """The runs that touch (2 px or less apart), in groups."""
+    groups = []
+    for run in runs:
+        if groups and run[1] - groups[-1][-1][2] <= 2:
+            groups[-1].append(run)
+        else:
+            groups.append([run])
+    return groups
+
+
 def check_header_bar(driver, canvas, size, edges, where):
     """The header drawn to scale, found by its pixels alone: the bar is the
     row of the picture's longest run of one colour, with the runs that
@@ -529,16 +587,6 @@ def check_header_bar(driver, canvas, size, edges, where):
     part's end and the relocation table's ends, as vondle reports them,
     at their place between the bar's ends."""
     ratio, rows = driver.script(IMAGE, canvas)
-
-    def segments(runs):
-        """The runs that touch (2 px or less apart), in groups."""
-        groups = []
-        for run in runs:
-            if groups and run[1] - groups[-1][-1][2] <= 2:
-                groups[-1].append(run)
-            else:
-                groups.append([run])
-        return groups
 
     y = max(range(len(rows)), key=lambda n: max([run[2] - run[1] for run in rows[n]] or [0]))
     longest = max(rows[y], key=lambda run: run[2] - run[1])
@@ -906,8 +954,8 @@ def check_big_run(driver, url, big, size, where):
           % (len(between), between[:5]))
 
 
-def check_cancel(driver, url, f, big):
-    e = driver.engine
+def check_cancel(driver, url, f, big, where):
+    e = driver.engine + ': ' + where
     open_page(driver, url)
     run_case(driver, {'program': 'tresk', 'files': [f['old'], f['new']], 'options': ''})
     pick(driver, 'First file', big[0])
@@ -1054,10 +1102,12 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
         ]
         big = big_pair(BIG)
         # Both ways: WebKit reads a page's files from disk in the page and
-        # a served page's in the worker.
+        # a served page's in the worker (where a worker left running after
+        # Cancel goes on reading; one waiting for the page says nothing).
         others += [lambda: check_big_run(driver, file_url, big, BIG, 'file://'),
                    lambda: check_big_run(driver, http_url, big, BIG, 'server'),
-                   lambda: check_cancel(driver, file_url, f, big)]
+                   lambda: check_cancel(driver, file_url, f, big, 'file://'),
+                   lambda: check_cancel(driver, http_url, f, big, 'server')]
         for other in others:
             try:
                 other()
