@@ -944,9 +944,11 @@ def check_big_run(driver, url, big, size, where):
     grown = (peak[0] - before) * 1024
     print('web: %s: while the %d MiB pair ran, the browser\'s processes grew by %.0f MiB (of %.0f MiB at the start)'
           % (e, 2 * size >> 20, grown / 2 ** 20, before / 1024))
-    # Both files read whole would add their 400 MiB to some 100 MiB of a
-    # run's own; WebKit's run takes the most, under 200 MiB.
-    check(grown < 1.5 * size, e + ': the browser grew by %.0f MiB reading a %d MiB pair'
+    # Both files read whole have added 840 to 1320 MiB here. A run by
+    # windows holds a few windows, but the engines collect the windows'
+    # garbage late: WebKit's processes, on a machine of two cores, have
+    # grown by over 300 MiB before collecting, whatever the files' size.
+    check(grown < size, e + ': the browser grew by %.0f MiB reading a %d MiB pair'
           % (grown / 2 ** 20, 2 * size >> 20))
     values = probe(driver, 'progress')
     between = sorted({value for value, top in values if 0 < value < top})
@@ -1130,7 +1132,7 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
         driver.quit()
 
 
-BIG = 200 << 20
+BIG = 600 << 20
 
 
 def main():
