@@ -614,13 +614,9 @@ std::vector<GoldenCase> scriptNameCases()
                      notFound(kCyrillicName), 1});
     cases.push_back({"astral_plane_not_found", {{kAstralName + ".EXE", smallExe(1)}},
                      {kAstralName + kAstralName}, notFound(kAstralName + kAstralName), 1});
-    // A POSIX host matches ASCII letters alone without case; a Windows file
+    // A POSIX host matches ASCII letters alone without case (see
+    // letters_outside_ASCII_are_not_matched_without_case); a Windows file
     // system ignores the case of every letter.
-    cases.push_back(posixOnly({"cyrillic_case_is_not_ignored",
-                               {{kCyrillicUpperName + ".EXE", smallExe(1)}},
-                               {kCyrillicName},
-                               notFound(kCyrillicName),
-                               1}));
     cases.push_back(namesOf(NameReading::DosAndWindows,
                             {"windows_ignores_cyrillic_case",
                              {{kCyrillicUpperName + ".EXE", smallExe(1)}},
