@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // What the programs need of the host beyond standard C: opening only
-// regular files, a length wider than 32 bits, and the directory lookup that
-// stands in for a DOS file system's case-insensitive names.
+// regular files, a length wider than 32 bits, the directory lookup that
+// stands in for a DOS file system's case-insensitive names, and names in
+// UTF-8 from the command line to the open call and the report.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -31,3 +33,15 @@ bool isDirectorySeparator(char c);
 // Puts standard output in the host's text mode, where there is one: on
 // Windows each "\n" then leaves as CR LF.
 void prepareStandardOutput();
+
+// Writes `length` bytes of standard output, UTF-8 text where they are text;
+// false, with errno set, when they do not all go. A Windows console gets
+// the characters themselves, whatever its code page.
+bool writeStandardOutput(const char* data, std::size_t length);
+
+#ifdef _WIN32
+// The words of the command line in UTF-8, converted once from the UTF-16
+// that Windows keeps them in (wmain's), for the rest of the program to
+// read as it reads them on any other host.
+char** utf8Arguments(int argc, wchar_t** wideArgv);
+#endif

@@ -79,3 +79,8 @@ bool isDirectorySeparator(char c) { return c == '/'; }
 
 // POSIX streams make no difference between text and binary.
 void prepareStandardOutput() {}
+
+bool writeStandardOutput(const char* data, std::size_t length)
+{
+    return std::fwrite(data, 1, length, stdout) == length;
+}

@@ -44,7 +44,7 @@ static void writeOut(const char* data, std::size_t length)
         return;
     }
     errno = 0;
-    if (std::fwrite(data, 1, length, stdout) != length)
+    if (!writeStandardOutput(data, length))
         failOutput(errno);
 }
 

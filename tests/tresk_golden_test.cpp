@@ -241,6 +241,26 @@ TEST(TreskStartup, DosNames)
     });
 }
 
+// Names in any script are opened and named as the same UTF-8 bytes on
+// every host, found or not.
+TEST(TreskStartup, NamesInAnyScript)
+{
+    std::string cyrillic = kCyrillicName + ".EXE";
+    std::string cjk = kCjkName + ".bin";
+    std::string greek = kGreekName + kGreekExtension;
+    Files files{{kAcuteName + ".exe", "AB"}, {cjk, "AC"}, {greek, "A"}, {kAstralName, "B"}};
+    runCases({
+        {"accented and CJK", files, {kAcuteName + ".exe", cjk},
+         compared(kTreskHeading + "  101h    42h    43h\n", kAcuteName + ".exe", cjk), 0},
+        {"Greek and beyond the 16-bit plane", files, {greek, kAstralName},
+         compared(kTreskHeading + "  100h    41h    42h\n", greek, kAstralName), 0},
+        {"Cyrillic second missing", files, {kAcuteName + ".exe", cyrillic},
+         notFound(kAcuteName + ".exe", cyrillic, cyrillic), 1},
+        {"beyond the 16-bit plane first missing", files, {kAstralName + kAstralName, cjk},
+         notFound(kAstralName + kAstralName, cjk, kAstralName + kAstralName), 1},
+    });
+}
+
 TEST(TreskStartup, ExecutableHeaders)
 {
     // 28 header bytes and 4 of padding: headerParagraphs 2 declares all 32.

@@ -451,11 +451,11 @@ std::vector<GoldenCase> nameCases()
                      {"-X"},
                      smallReport("-X.EXE"),
                      0});
-    cases.push_back(posixOnly({"letters_outside_ASCII_stay",
-                               {{"CAF\xC3\xA9.EXE", smallExe(1)}},
-                               {"caf\xC3\xA9"},
-                               smallReport("CAF\xC3\xA9.EXE"),
-                               0}));
+    cases.push_back({"letters_outside_ASCII_stay",
+                     {{"CAF\xC3\xA9.EXE", smallExe(1)}},
+                     {"caf\xC3\xA9"},
+                     smallReport("CAF\xC3\xA9.EXE"),
+                     0});
 
     std::string longName(100, 'a');
     std::string longUpper(100, 'A');
@@ -592,6 +592,40 @@ std::vector<GoldenCase> dosNameCases()
     return cases;
 }
 
+// Names in other scripts than Latin's, on every host: opened, reported
+// and upper-cased (a to z alone, as letters_outside_ASCII_stay shows for
+// an accent) as the same UTF-8 bytes, whichever characters the Windows
+// code page lacks.
+std::vector<GoldenCase> scriptNameCases()
+{
+    std::vector<GoldenCase> cases;
+    auto found = [&](const std::string& name, const std::string& typed, const std::string& file) {
+        cases.push_back({name, {{file, smallExe(1)}}, {typed}, smallReport(file), 0});
+    };
+    found("cyrillic", kCyrillicName, kCyrillicName + ".EXE");
+    found("cjk", kCjkName, kCjkName + ".EXE");
+    found("astral_plane", kAstralName, kAstralName + ".EXE");
+    found("greek_extension_is_cut", kGreekName + kGreekExtension, kGreekName + ".EXE");
+    found("ascii_letters_beside_cyrillic_ones", "bug-" + kCyrillicLowerName + ".com",
+          "BUG-" + kCyrillicLowerName + ".EXE");
+    found("cyrillic_directory_stays", kCyrillicLowerName + "/prog",
+          kCyrillicLowerName + "/PROG.EXE");
+    cases.push_back({"cyrillic_not_found", {{"PROG.EXE", smallExe(1)}}, {kCyrillicName},
+                     notFound(kCyrillicName), 1});
+    cases.push_back({"astral_plane_not_found", {{kAstralName + ".EXE", smallExe(1)}},
+                     {kAstralName + kAstralName}, notFound(kAstralName + kAstralName), 1});
+    // A POSIX host matches ASCII letters alone without case (see
+    // letters_outside_ASCII_are_not_matched_without_case); a Windows file
+    // system ignores the case of every letter.
+    cases.push_back(namesOf(NameReading::DosAndWindows,
+                            {"windows_ignores_cyrillic_case",
+                             {{kCyrillicUpperName + ".EXE", smallExe(1)}},
+                             {kCyrillicName},
+                             smallReport(kCyrillicName + ".EXE"),
+                             0}));
+    return cases;
+}
+
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, Output)
@@ -611,6 +645,7 @@ INSTANTIATE_TEST_SUITE_P(vondle_report, Golden, ::testing::ValuesIn(reportCases(
 INSTANTIATE_TEST_SUITE_P(vondle_message, Golden, ::testing::ValuesIn(messageCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(vondle_name, Golden, ::testing::ValuesIn(nameCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(vondle_dos_name, Golden, ::testing::ValuesIn(dosNameCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(vondle_script_name, Golden, ::testing::ValuesIn(scriptNameCases()), caseName);
 
 // Output that cannot be written ends the run with status 1 and one line on
 // the error stream, whatever the run would have ended with.

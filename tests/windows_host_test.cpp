@@ -13,6 +13,7 @@
 
 #include "host.h"
 #include "name_rule.h"
+#include "utf16.h"
 
 namespace {
 
@@ -128,6 +129,101 @@ void checkLengthBeyond4GiB(const std::string& dir)
     std::fclose(stream);
 }
 
+// Bytes as text for a failure's line: printable ASCII, the rest in hex.
+std::string shown(const std::string& bytes)
+{
+    std::string text;
+    char hex[5];
+    for (unsigned char c : bytes) {
+        if (c >= ' ' && c < 0x7F) {
+            text.push_back(static_cast<char>(c));
+        } else {
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            text += hex;
+        }
+    }
+    return text;
+}
+
+std::string shown(const std::wstring& units)
+{
+    std::string text;
+    char hex[8];
+    for (wchar_t unit : units) {
+        std::snprintf(hex, sizeof hex, "<%04X>", static_cast<unsigned>(unit));
+        text += hex;
+    }
+    return text;
+}
+
+void checkConversions()
+{
+    // Both ways: every length of sequence, at the ends of its range.
+    struct Pair {
+        std::wstring units;
+        std::string bytes;
+    };
+    const Pair pairs[] = {
+        {L"", ""},
+        {L"A\x7F", "A\x7F"},
+        {L"\x80\x07FF", "\xC2\x80\xDF\xBF"},
+        {L"\x0800\xFFFF", "\xE0\xA0\x80\xEF\xBF\xBF"},
+        {L"\xD7FF\xE000", "\xED\x9F\xBF\xEE\x80\x80"},
+        {L"\U00010000\U0001F41E\U0010FFFF", "\xF0\x90\x80\x80\xF0\x9F\x90\x9E\xF4\x8F\xBF\xBF"},
+    };
+    for (const Pair& pair : pairs) {
+        check(utf8FromUtf16(pair.units) == pair.bytes, "UTF-8 of " + shown(pair.units));
+        check(utf16FromUtf8(pair.bytes) == pair.units, "UTF-16 of " + shown(pair.bytes));
+    }
+
+    // A unit of a pair alone, or the pair's units the wrong way round.
+    const Pair lone[] = {
+        {L"\xD800", "\xEF\xBF\xBD"},
+        {L"\xDFFF" L"a", "\xEF\xBF\xBD" "a"},
+        {L"a\xDBFF", "a\xEF\xBF\xBD"},
+        {L"\xDC1E\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {L"\xD83D\xD83D\xDC1E", "\xEF\xBF\xBD\xF0\x9F\x90\x9E"},
+    };
+    for (const Pair& pair : lone)
+        check(utf8FromUtf16(pair.units) == pair.bytes, "UTF-8 of " + shown(pair.units));
+
+    // Bytes that are no UTF-8: one U+FFFD for each stretch that begins no
+    // character (overlong forms, surrogates, past U+10FFFF, cut short).
+    const Pair malformed[] = {
+        {L"\xFFFD\xFFFD", "\xC0\x80"},
+        {L"\xFFFD\xFFFD\xFFFD", "\xE0\x80\x80"},
+        {L"\xFFFD\xFFFD\xFFFD", "\xED\xA0\x80"},
+        {L"\xFFFD\xFFFD\xFFFD\xFFFD", "\xF4\x90\x80\x80"},
+        {L"\xFFFD" L"A", "\xE2\x82" "A"},
+        {L"a\xFFFD", "a\xF0\x9F\x90"},
+        {L"\xFFFD\xFFFD", "\xFF\x80"},
+    };
+    for (const Pair& pair : malformed)
+        check(utf16FromUtf8(pair.bytes) == pair.units, "UTF-16 of " + shown(pair.bytes));
+
+    // Where a write to the console stops: before a character that the
+    // next bytes may finish, never before bytes that no byte can mend.
+    struct Cut {
+        std::string bytes;
+        std::size_t complete;
+    };
+    const Cut cuts[] = {
+        {"", 0},
+        {"abc", 3},
+        {"ab\xD0", 2},
+        {"ab\xE2\x82", 2},
+        {"\xF0\x9F\x90", 0},
+        {"\xF0\x9F\x90\x9E", 4},
+        {"ab\xC3\xA9", 4},
+        {"a\xFF", 2},
+        {"a\x80", 2},
+        {"a\xE0\x80", 3},
+    };
+    for (const Cut& cut : cuts)
+        check(utf8CompleteLength(cut.bytes) == cut.complete,
+              "complete length of " + shown(cut.bytes));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -142,6 +238,7 @@ int main(int argc, char** argv)
     std::string dir = scratch.string();
 
     checkNameRule();
+    checkConversions();
     checkDevicesAndDirectories(dir);
     checkBinaryRead(dir);
     checkUpperCasedNameOpens(dir);

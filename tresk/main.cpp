@@ -52,9 +52,7 @@ void applyOption(const char* option, int place, std::uint32_t& displayOrigin)
         displayOrigin = *value;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+[[noreturn]] void runTresk(int argc, char** argv)
 {
     startOutput("tresk");
     if (argc < 3 || argc > 5)
@@ -95,3 +93,14 @@ int main(int argc, char** argv)
     compareFiles(first, second, displayOrigin);
     finish(0);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Linked with -municode: the runtime hands over the command line in UTF-16,
+// where the narrow one would hold "?" for every character that the ANSI
+// code page lacks.
+int wmain(int argc, wchar_t** argv) { runTresk(argc, utf8Arguments(argc, argv)); }
+#else
+int main(int argc, char** argv) { runTresk(argc, argv); }
+#endif

@@ -20,7 +20,7 @@
     finish(1);
 }
 
-int main(int argc, char** argv)
+[[noreturn]] static void runVondle(int argc, char** argv)
 {
     startOutput("vondle");
     if (argc < 2)
@@ -48,3 +48,12 @@ int main(int argc, char** argv)
     printReport(input, stream);
     finish(0);
 }
+
+#ifdef _WIN32
+// Linked with -municode: the runtime hands over the command line in UTF-16,
+// where the narrow one would hold "?" for every character that the ANSI
+// code page lacks.
+int wmain(int argc, wchar_t** argv) { runVondle(argc, utf8Arguments(argc, argv)); }
+#else
+int main(int argc, char** argv) { runVondle(argc, argv); }
+#endif

@@ -59,3 +59,8 @@ bool isDirectorySeparator(char c)
 
 // Standard output is in text mode from the start.
 void prepareStandardOutput() {}
+
+bool writeStandardOutput(const char* data, std::size_t length)
+{
+    return std::fwrite(data, 1, length, stdout) == length;
+}

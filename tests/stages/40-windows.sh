@@ -1,11 +1,13 @@
 #!/bin/bash
 # SPDX-License-Identifier: BSD-2-Clause
 # The Windows programs, cross-built with mingw-w64: 64-bit in build-win,
-# 32-bit in build-win32. Each tree's own host test runs under wine through
-# CTest (the toolchain's CMAKE_CROSSCOMPILING_EMULATOR); then the golden
-# tests of both programs, built natively in build-winhost and pointed at
-# one tree and then the other (DRAVELIN_WINDOWS_DIR), run its .exe files
-# under wine and expect every line to end in CR LF. Last, the Windows
+# 32-bit in build-win32. Each tree's own tests run under wine through CTest
+# (the toolchain's CMAKE_CROSSCOMPILING_EMULATOR): the host layer, and both
+# programs on a console read back from its screen; then the golden tests
+# of both programs, built natively in build-winhost and pointed at one tree
+# and then the other (DRAVELIN_WINDOWS_DIR), run its .exe files under wine
+# and expect every line to end in CR LF, and the same bytes as the Linux
+# programs on names of several scripts. Last, the Windows
 # archive made by cmake/windows-zip.sh: its exact list of files, its texts,
 # its programs run beside the tested ones, and the same bytes from a second
 # run.

@@ -39,6 +39,21 @@ enum class NameReading {
 // True when the host whose build the tests run reads names as `reading`.
 bool readsNamesHere(NameReading reading);
 
+// Names in several scripts, as the programs read and write them on every
+// host: UTF-8 bytes, whatever code page a Windows system has. Code page
+// 1252, a Western Windows's, holds none of the Cyrillic, CJK and Greek
+// letters; the lady beetle lies beyond the 16-bit plane (a surrogate pair
+// in UTF-16); the accented letter is in 1252, as a byte of its own (E9h,
+// where UTF-8 has two).
+inline const std::string kCyrillicName = "\xD0\x96\xD1\x83\xD0\xBA";        // Zhuk
+inline const std::string kCyrillicLowerName = "\xD0\xB6\xD1\x83\xD0\xBA";   // zhuk
+inline const std::string kCyrillicUpperName = "\xD0\x96\xD0\xA3\xD0\x9A";   // ZHUK
+inline const std::string kCjkName = "\xE7\x94\xB2\xE8\x99\xAB";            // jiachong
+inline const std::string kGreekName = "\xCF\x83\xCE\xBA\xCE\xB1\xCE\xB8\xCE\xAC\xCF\x81\xCE\xB9";  // skathari
+inline const std::string kGreekExtension = ".\xCE\xB5\xCE\xBE\xCE\xB5";    // .exe in Greek letters
+inline const std::string kAstralName = "\xF0\x9F\x90\x9E";                   // U+1F41E
+inline const std::string kAcuteName = "caf\xC3\xA9";                           // cafe, e-acute
+
 // One run of a built program: its files, arguments, exact standard output
 // and exit status.
 struct GoldenCase {

@@ -83,6 +83,11 @@ StartedProgram startProgram(const std::string& program, const std::vector<std::s
     if (emulated) {
         words.insert(words.begin(), kWindowsEmulator);
         setenv("WINEDEBUG", "-all", 0);
+        // Wine reads the arguments' bytes and the names of files in the
+        // character set of the locale: UTF-8, as the Linux programs take
+        // them. Its Windows then has the code page of English (1252), which
+        // lacks most of the scripts the name cases use.
+        setenv("LC_ALL", "C.UTF-8", 1);
     }
 #ifdef DRAVELIN_TARGET_EMULATOR
     // Another architecture's programs run under the build's qemu-user: this
