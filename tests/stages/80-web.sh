@@ -89,6 +89,16 @@ cmake -S . -B "$build" "${toolchain[@]}" >"$work/web.log" 2>&1 &&
 [ -f "$build/site/index.html" ] && [ -f "$build/site/programs.js" ] ||
     fail "$build/site lacks index.html or programs.js"
 echo "web: the site is $(du -sk "$build/site" | cut -f1) KiB in $(ls "$build/site" | wc -l) files"
+# Before any browser, the built site read as files (its policy, what it
+# loads, the network calls its scripts name) and the page's worker run
+# under node with every network interface a trap: a request outside the
+# page fails here whatever an engine shows of it.
+site_test() {  # the test's command
+    "$@" >"$work/site-test.log" 2>&1 || { tail -n 30 "$work/site-test.log" >&2; fail "$2 failed"; }
+    echo "web: $(tail -n 1 "$work/site-test.log")"
+}
+site_test "$python" tests/web/site_policy_test.py "$build/site"
+site_test node tests/web/worker_requests_test.js "$build/site" "$native"
 
 # The WebAssembly programs' golden cases under node, where that test is.
 if [ -f tests/web/node_golden.sh ]; then
