@@ -17,7 +17,8 @@ checks it against the native programs on the same files:
     a browser of its own, from a fresh page), no console error and no
     request outside the page's own files; narrow and zoomed layouts
     without sideways scrolling; an accessibility audit (axe-core) of the
-    page's states.
+    page's states; in Chromium, tresk on pairs equal but for one byte at
+    the ends of its scan's stretches.
 
 What a driver cannot do is said in the output ("not in ENGINE: ...").
 
@@ -710,6 +711,24 @@ def check_case(driver, case, n, native, label):
             check_layout(driver, case, label)
 
 
+def check_scan_places(driver, url):
+    """The page's tresk on a few pairs of 300 bytes equal but for one, at
+    the first byte, the last, and the last of each of the scan's 128-byte
+    stretches (which start after the first), against the native one:
+    tests/web/scan_offsets_test.py tries every place under node."""
+    open_page(driver, url)
+    base = pattern(300, 11)
+    for at in (0, 128, 256, 299):
+        changed = bytearray(base)
+        changed[at] ^= 0x40
+        case = {'program': 'tresk', 'files': [write('scan/a.bin', base), write('scan/b%d.bin' % at, bytes(changed))],
+                'options': ''}
+        output, status, args = native_run(case, 'scan-%d' % at)
+        end = run_case(driver, case)
+        check(end.startswith('Done') and report_text(driver) == view_text(output),
+              '%s: tresk %s: not the native report (%r)' % (driver.engine, ' '.join(args), end))
+
+
 def run_table(driver, table, natives, where):
     """Runs every case; the number of cases that held."""
     held = 0
@@ -1120,6 +1139,8 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
             lambda: check_copy(driver, *by_args['prög %s.EXE ünï.exe']),
             lambda: check_bad_inputs(driver, file_url, f),
         ]
+        if engine == 'chromium':
+            others.append(lambda: check_scan_places(driver, file_url))
         big = big_pair(BIG)
         # Both ways: WebKit reads a page's files from disk in the page and
         # a served page's in the worker (where a worker left running after
