@@ -89,11 +89,23 @@ cmake -S . -B "$build" "${toolchain[@]}" >"$work/web.log" 2>&1 &&
 [ -f "$build/site/index.html" ] && [ -f "$build/site/programs.js" ] ||
     fail "$build/site lacks index.html or programs.js"
 echo "web: the site is $(du -sk "$build/site" | cut -f1) KiB in $(ls "$build/site" | wc -l) files"
+run_check() {  # the check's command: its last line said, or its failures
+    "$@" >"$work/check.log" 2>&1 || { tail -n 30 "$work/check.log" >&2; fail "$2 failed"; }
+    echo "web: $(tail -n 1 "$work/check.log")"
+}
+# Before any browser, the built site read as files (its policy, what it
+# loads, the network calls its scripts name) and the page's worker run
+# under node with every network interface a trap: a request outside the
+# page fails here whatever an engine shows of it.
+run_check "$python" tests/web/site_policy_test.py "$build/site"
+run_check node tests/web/worker_requests_test.js "$build/site" "$native"
 
 # The WebAssembly programs' golden cases under node, where that test is.
 if [ -f tests/web/node_golden.sh ]; then
     bash tests/web/node_golden.sh "$build"
 fi
+# The web build's scan of equal bytes against the native program's.
+run_check "$python" tests/web/scan_offsets_test.py "$build" "$native"
 # The page's own parts that need no browser: the report view's text and
 # the worker's file system, under node.
 for test in tests/web/report_text_test.js tests/web/file_window_fs_test.js; do

@@ -13,10 +13,12 @@ checks it against the native programs on the same files:
     read here and against vondle's own report;
   - runs by keyboard alone, Save's file, Copy, Cancel on a big pair (the
     worker gone after it), the bad inputs (a dropped folder, no file, a
-    file gone before Run), progress and memory while a big pair runs, no
-    console error and no request outside the page's own files; narrow
-    and zoomed layouts without sideways scrolling; an accessibility
-    audit (axe-core) of the page's states.
+    file gone before Run), progress and memory while a big pair runs (in
+    a browser of its own, from a fresh page), no console error and no
+    request outside the page's own files; narrow and zoomed layouts
+    without sideways scrolling; an accessibility audit (axe-core) of the
+    page's states; in Chromium, tresk on pairs equal but for one byte at
+    the ends of its scan's stretches.
 
 What a driver cannot do is said in the output ("not in ENGINE: ...").
 
@@ -709,6 +711,24 @@ def check_case(driver, case, n, native, label):
             check_layout(driver, case, label)
 
 
+def check_scan_places(driver, url):
+    """The page's tresk on a few pairs of 300 bytes equal but for one, at
+    the first byte, the last, and the last of each of the scan's 128-byte
+    stretches (which start after the first), against the native one:
+    tests/web/scan_offsets_test.py tries every place under node."""
+    open_page(driver, url)
+    base = pattern(300, 11)
+    for at in (0, 128, 256, 299):
+        changed = bytearray(base)
+        changed[at] ^= 0x40
+        case = {'program': 'tresk', 'files': [write('scan/a.bin', base), write('scan/b%d.bin' % at, bytes(changed))],
+                'options': ''}
+        output, status, args = native_run(case, 'scan-%d' % at)
+        end = run_case(driver, case)
+        check(end.startswith('Done') and report_text(driver) == view_text(output),
+              '%s: tresk %s: not the native report (%r)' % (driver.engine, ' '.join(args), end))
+
+
 def run_table(driver, table, natives, where):
     """Runs every case; the number of cases that held."""
     held = 0
@@ -944,16 +964,33 @@ def check_big_run(driver, url, big, size, where):
     grown = (peak[0] - before) * 1024
     print('web: %s: while the %d MiB pair ran, the browser\'s processes grew by %.0f MiB (of %.0f MiB at the start)'
           % (e, 2 * size >> 20, grown / 2 ** 20, before / 1024))
-    # Both files read whole have added 840 to 1320 MiB here. A run by
-    # windows holds a few windows, but the engines collect the windows'
-    # garbage late: WebKit's processes, on a machine of two cores, have
-    # grown by over 300 MiB before collecting, whatever the files' size.
+    # From a fresh page, both files of a 600 MiB pair read whole added
+    # 1200 to 1600 MiB. A run by windows holds a few windows, but the
+    # engines collect the windows' garbage late: on two cores WebKit's
+    # processes grew by up to 550 MiB on that pair served, as much as on
+    # a pair of 1 GiB files; hence files of 800 MiB, and less than one's
+    # size.
     check(grown < size, e + ': the browser grew by %.0f MiB reading a %d MiB pair'
           % (grown / 2 ** 20, 2 * size >> 20))
     values = probe(driver, 'progress')
     between = sorted({value for value, top in values if 0 < value < top})
     check(len(between) >= 2, e + ': progress took %d values between its start and end during the run (%s)'
           % (len(between), between[:5]))
+
+
+def check_big_run_alone(engine, url, big, size, where, allowed):
+    """check_big_run in a browser started for it and quit after, so that
+    the memory grows from a fresh page's: after the other runs WebKit's
+    processes started the big pair at 1.8 GiB, and a run that read both
+    files whole grew them by no more than their collector gave back."""
+    folder = os.path.join(WORK, engine, 'memory-' + ('file' if url.startswith('file:') else 'server'))
+    os.makedirs(folder)
+    driver = browsers.start(engine, folder, node_modules=NODE_MODULES)
+    try:
+        check_big_run(driver, url, big, size, where)
+        check_logs(driver, allowed, where + ', the big pair')
+    finally:
+        driver.quit()
 
 
 def check_cancel(driver, url, f, big, where):
@@ -1102,12 +1139,14 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
             lambda: check_copy(driver, *by_args['prög %s.EXE ünï.exe']),
             lambda: check_bad_inputs(driver, file_url, f),
         ]
+        if engine == 'chromium':
+            others.append(lambda: check_scan_places(driver, file_url))
         big = big_pair(BIG)
         # Both ways: WebKit reads a page's files from disk in the page and
         # a served page's in the worker (where a worker left running after
         # Cancel goes on reading; one waiting for the page says nothing).
-        others += [lambda: check_big_run(driver, file_url, big, BIG, 'file://'),
-                   lambda: check_big_run(driver, http_url, big, BIG, 'server'),
+        others += [lambda: check_big_run_alone(engine, file_url, big, BIG, 'file://', allowed[file_url]),
+                   lambda: check_big_run_alone(engine, http_url, big, BIG, 'server', allowed[http_url]),
                    lambda: check_cancel(driver, file_url, f, big, 'file://'),
                    lambda: check_cancel(driver, http_url, f, big, 'server')]
         for other in others:
@@ -1132,7 +1171,7 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
         driver.quit()
 
 
-BIG = 600 << 20
+BIG = 800 << 20
 
 
 def main():

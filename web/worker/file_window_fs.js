@@ -236,6 +236,12 @@ function makeFileWindowFs(FS, options) {
         throw errno(kErrnoIo);
       if (position >= node.size)
         return 0;
+      // A read of nothing never waits, so it is never the read that
+      // waited, even while the stack is rewound: a buffered stream refills
+      // with one call of two reads, of nothing into the caller's buffer,
+      // then into its own, and the second is the one that waits.
+      if (length === 0)
+        return 0;
       var count = Math.min(length, node.size - position);
       var window = node.window;
       var windowEnds = window ? node.windowStart + window.length : 0;
