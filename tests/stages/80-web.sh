@@ -94,13 +94,17 @@ echo "web: the site is $(du -sk "$build/site" | cut -f1) KiB in $(ls "$build/sit
 if [ -f tests/web/node_golden.sh ]; then
     bash tests/web/node_golden.sh "$build"
 fi
-# The page's own parts that need no browser: the report view's text and
-# the worker's file system, under node.
-for test in tests/web/report_text_test.js tests/web/file_window_fs_test.js; do
-    node "$test" >"$work/node-test.log" 2>&1 ||
-        { tail -n 30 "$work/node-test.log" >&2; fail "$test failed"; }
+# The page's own parts that need no browser, under node: the report
+# view's text, the worker's file system, and the page's rules (the site's
+# rules module) against the native programs.
+node_test() {
+    node "$@" >"$work/node-test.log" 2>&1 ||
+        { tail -n 30 "$work/node-test.log" >&2; fail "$1 failed"; }
     echo "web: $(tail -n 1 "$work/node-test.log")"
-done
+}
+node_test tests/web/report_text_test.js
+node_test tests/web/file_window_fs_test.js
+node_test tests/web/program_rules_test.js "$build/site" "$native"
 
 # The npm tools, as the lock file pins them, beside the web build.
 modules=$build/npm/node_modules
