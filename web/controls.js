@@ -2,6 +2,7 @@
 // The two tools of the page: their tabs, their forms, a run of the
 // program in its worker with progress and Cancel, and the results: the
 // command line, the exit status, the report, its picture, Save and Copy.
+/* global DifferenceMap, DravelinRunner, FileBytes, FileSlots, LayoutPicture, ProgramRules, ReportView, ToolArguments */
 'use strict';
 
 (() => {

@@ -8,7 +8,7 @@
 
 const DifferenceMap = (() => {
     // "%5lXh    %02Xh    %02Xh": the address field widens past five digits.
-    const ROW = /^ *([0-9A-F]+)h    ([0-9A-F]{2})h    ([0-9A-F]{2})h$/;
+    const ROW = /^ *([0-9A-F]+)h {4}([0-9A-F]{2})h {4}([0-9A-F]{2})h$/;
     const HEADING = '-------  -----  -----';
 
     // Second byte minus first: blue where the second is larger, orange

@@ -17,6 +17,7 @@
 // A head is a Uint8Array of the file's first bytes; a length a Number.
 // A call given fewer of the file's bytes than its rule reads throws a
 // RangeError. /work/briefs/rules-api.md has the whole interface.
+/* global DravelinRules */
 'use strict';
 
 const ProgramRules = (() => {
@@ -150,8 +151,10 @@ const ProgramRules = (() => {
     const LAYOUT_WORDS = 13;
     const FIELD_WORDS = 10;
 
-    function place(imageOffset, fileOffset) {
-        return { imageOffset, fileOffset };
+    // A place the header points at: its segment and offset, the linear
+    // address they make in the load image, and where that lies in the file.
+    function place(segment, offset, imageOffset, fileOffset) {
+        return { segment, offset, imageOffset, fileOffset };
     }
 
     // One field as the module gives it: a word of the header (key, the
@@ -175,7 +178,7 @@ const ProgramRules = (() => {
             field.entry = w[7];
             field.segment = Math.floor(w[6] / 0x10000);
             field.offsetWord = w[6] % 0x10000;
-            field.pointsAt = place(w[8], w[9]);
+            field.pointsAt = { imageOffset: w[8], fileOffset: w[9] };
         }
         return field;
     }
@@ -202,8 +205,8 @@ const ProgramRules = (() => {
                 sizedLength,
                 table: { offset: w[4], entries: w[5] },
                 packed: w[6] !== 0,
-                entryPoint: { segment: header.initialCs, offset: header.initialIp, ...place(w[7], w[8]) },
-                stack: { segment: header.initialSs, offset: header.initialSp, ...place(w[9], w[10]) },
+                entryPoint: place(header.initialCs, header.initialIp, w[7], w[8]),
+                stack: place(header.initialSs, header.initialSp, w[9], w[10]),
                 header,
                 fields,
             };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // How the picked files and the typed options become each program's
 // arguments, the files it opens and the command line it stands for.
+/* global ProgramRules */
 'use strict';
 
 const ToolArguments = (() => {
@@ -16,7 +17,7 @@ const ToolArguments = (() => {
 
     // One word of a command line to paste into a POSIX shell.
     function shellWord(word) {
-        if (/^[A-Za-z0-9._\/+=:,@%-]+$/.test(word))
+        if (/^[A-Za-z0-9._/+=:,@%-]+$/.test(word))
             return word;
         return "'" + word.replace(/'/g, "'\\''") + "'";
     }

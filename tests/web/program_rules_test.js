@@ -44,8 +44,8 @@ const WORDS = ['signature', 'lastPageBytes', 'pageCount', 'relocationCount', 'he
     'initialCs', 'relocationTableOffset', 'overlayNumber'];
 
 function header(fields) {
-    const values = { signature: 0x5A4D, pageCount: 1, headerParagraphs: 2, maxExtraParagraphs: 0xFFFF,
-        relocationTableOffset: 0x1C, ...fields };
+    const values = Object.assign({ signature: 0x5A4D, pageCount: 1, headerParagraphs: 2, maxExtraParagraphs: 0xFFFF,
+        relocationTableOffset: 0x1C }, fields);
     const bytes = Buffer.alloc(28);
     WORDS.forEach((name, n) => bytes.writeUInt16LE(values[name] || 0, 2 * n));
     return bytes;
@@ -130,7 +130,7 @@ function main() {
         ['three words', body, changed(body, [[5, 1]]), ['-H1', '-H2', '-H3']],
     ];
 
-    const ROW = /^ *([0-9A-F]+)h    ([0-9A-F]{2})h    ([0-9A-F]{2})h$/;
+    const ROW = /^ *([0-9A-F]+)h {4}([0-9A-F]{2})h {4}([0-9A-F]{2})h$/;
 
     function treskRows(output) {
         return output.split('\n').filter((line) => ROW.test(line)).map((line) => {
@@ -262,9 +262,9 @@ function main() {
             const field = fields.find((f) => f.key === name);
             if (!check(field, what + ': no field ' + name))
                 return;
-            check(field.offset === 2 * n && field.length === 2 && field.value === wordAt(bytes, 2 * n) &&
-                field.pastEnd === 2 * n + 2 > bytes.length,
-            what + ': ' + name + ' ' + JSON.stringify(field));
+            const placed = field.offset === 2 * n && field.length === 2 && field.value === wordAt(bytes, 2 * n) &&
+                field.pastEnd === 2 * n + 2 > bytes.length;
+            check(placed, what + ': ' + name + ' ' + JSON.stringify(field));
             for (const line of field.lines) {
                 check(lines.has(line) && shows(line, lines.get(line), field.value),
                     what + ': ' + name + ' (' + field.value + ') is not what the report\'s line "' + line + '" shows: ' +
@@ -292,15 +292,15 @@ function main() {
             const at = table + 4 * n;
             const segment = wordAt(bytes, at + 2);
             const offset = wordAt(bytes, at);
-            check(f.offset === at && f.length === 4 && f.pastEnd === at + 4 > bytes.length &&
+            const placed = f.offset === at && f.length === 4 && f.pastEnd === at + 4 > bytes.length &&
                 f.segment === segment && f.offsetWord === offset && f.pointsAt.imageOffset === linear(f.label) &&
-                f.pointsAt.fileOffset === size + linear(f.label),
-            what + ': entry ' + (n + 1) + ' ' + JSON.stringify(f));
+                f.pointsAt.fileOffset === size + linear(f.label);
+            check(placed, what + ': entry ' + (n + 1) + ' ' + JSON.stringify(f));
         });
-        check(layout.entryPoint.imageOffset === linear(value('CS:IP')) &&
+        const pointed = layout.entryPoint.imageOffset === linear(value('CS:IP')) &&
             layout.entryPoint.fileOffset === size + linear(value('CS:IP')) &&
-            layout.stack.imageOffset === linear(value('SS:SP')) && layout.stack.fileOffset === size + linear(value('SS:SP')),
-        what + ': the entry point and stack against CS:IP and SS:SP');
+            layout.stack.imageOffset === linear(value('SS:SP')) && layout.stack.fileOffset === size + linear(value('SS:SP'));
+        check(pointed, what + ': the entry point and stack against CS:IP and SS:SP');
         check(layout.packed === output.includes('WARNING:  File is Packed!'), what + ': the packed warning');
         check(extent === Math.min(bytes.length, Math.max(28, table + 4 * entries.length)), what + ': the extent ' + extent);
     }
@@ -315,7 +315,6 @@ function main() {
         check(status === 0 && reportLines(output).lines.get('Program') === Buffer.from(name).toString('latin1'),
             'the name vondle opens for ' + JSON.stringify(typed) + ': ' + JSON.stringify(name));
     }
-
 }
 
 rules.ready.then(() => {
