@@ -8,9 +8,10 @@
 
 FileKind readFileKind(std::FILE* stream)
 {
+    constexpr std::uint32_t kParagraphsAt = headerWordOffset(&ExeHeader::headerParagraphs);
     if (std::getc(stream) != 'M' || std::getc(stream) != 'Z')
         return FileKind{false, 0};
-    std::fseek(stream, headerWordOffset(&ExeHeader::headerParagraphs), SEEK_SET);
+    std::fseek(stream, kParagraphsAt, SEEK_SET);
     return FileKind{true, headerSizeBytes(readWordLE(stream))};
 }
 

@@ -43,13 +43,13 @@ struct CompareLayout {
 struct Field {
     std::uint32_t offset;
     std::uint32_t length;
-    const char* key;        // the record's name of a word; null for an entry
-    const char* name;       // what it holds
-    const char* label;      // the report's line that shows it, or null
-    const char* pairLabel;  // the line that shows it beside another word, or null
-    std::uint32_t value;    // a word's value; an entry's segment << 16 | offset
-    std::uint32_t entry;    // an entry's number, from 1; 0 for a word
-    std::uint32_t pointsAt; // an entry's linear address in the load image
+    const char* key;             // the record's name of a word; null for an entry
+    const char* name;            // what it holds
+    const char* label;           // the report's line that shows it, or null
+    const char* pairLabel;       // the line that shows it beside another word, or null
+    std::uint32_t value;         // a word's value; an entry's segment << 16 | offset
+    std::uint32_t entry;         // an entry's number, from 1; 0 for a word
+    std::uint32_t pointsAt;      // an entry's linear address in the load image
     std::uint32_t pointsAtFile;  // and the file offset of that place
 };
 
@@ -61,9 +61,9 @@ struct HeaderLayout {
     std::uint32_t tableOffset;
     std::uint32_t listedEntries;
     std::uint32_t packed;
-    std::uint32_t entryPoint;  // CS:IP as a linear address in the load image
+    std::uint32_t entryPoint;      // CS:IP as a linear address in the load image
     std::uint32_t entryPointFile;  // and the file offset of that place
-    std::uint32_t stack;       // SS:SP likewise
+    std::uint32_t stack;           // SS:SP likewise
     std::uint32_t stackFile;
     std::uint32_t fieldCount;
     const Field* fields;
