@@ -389,19 +389,28 @@ def check_glue(name, tree):
 
 
 def programs_parts(tree):
-    """programs.js as its generator writes it: one declaration of
+    """programs.js as its generator writes it: a declaration of
     DravelinPrograms, an object of string literals: the worker's script
-    and each program's { script, wasm }. {name: text}, the worker's as
-    'worker' and each program's em++ script under its name; None (with a
-    failure said) where it holds anything else."""
+    and each program's { script, wasm }; then one of DravelinRules, the
+    rules module's { wasm } alone, which the page instantiates itself and
+    which brings no script. {name: text}, the worker's as 'worker' and
+    each program's em++ script under its name; None (with a failure said)
+    where it holds anything else."""
+    is_string = lambda node: node['type'] == 'Literal' and isinstance(node.get('value'), str)
+    is_base64 = lambda node: is_string(node) and re.fullmatch('[A-Za-z0-9+/]*={0,2}', node['value'])
     body = tree['body']
-    declared = body[0]['declarations'] if len(body) == 1 and body[0]['type'] == 'VariableDeclaration' else []
-    if not check(len(declared) == 1 and declared[0]['id'].get('name') == 'DravelinPrograms' and
-                 (declared[0]['init'] or {}).get('type') == 'ObjectExpression',
-                 'programs.js: not the one declaration of DravelinPrograms, an object'):
+    declared = [d for statement in body if statement['type'] == 'VariableDeclaration'
+                for d in statement['declarations']]
+    if not check(len(body) == 2 and len(declared) == 2 and
+                 [d['id'].get('name') for d in declared] == ['DravelinPrograms', 'DravelinRules'] and
+                 all((d['init'] or {}).get('type') == 'ObjectExpression' for d in declared),
+                 'programs.js: not the declarations of DravelinPrograms and DravelinRules, two objects'):
+        return None
+    rules = {p.get('key', {}).get('name'): p.get('value', {}) for p in declared[1]['init']['properties']}
+    if not check(set(rules) == {'wasm'} and is_base64(rules['wasm']),
+                 'programs.js: DravelinRules holds more than its module\'s wasm'):
         return None
     parts = {}
-    is_string = lambda node: node['type'] == 'Literal' and isinstance(node.get('value'), str)
     for entry in declared[0]['init']['properties']:
         key = entry.get('key', {}).get('name')
         value = entry.get('value', {})
@@ -410,8 +419,7 @@ def programs_parts(tree):
             continue
         fields = {p['key'].get('name'): p['value'] for p in value.get('properties', [])}
         if not check(value.get('type') == 'ObjectExpression' and set(fields) == {'script', 'wasm'} and
-                     all(is_string(v) for v in fields.values()) and
-                     re.fullmatch('[A-Za-z0-9+/]*={0,2}', fields['wasm']['value']),
+                     all(is_string(v) for v in fields.values()) and is_base64(fields['wasm']),
                      'programs.js: %s is neither the worker\'s script nor a program\'s script and wasm' % key):
             return None
         parts[key] = fields['script']['value']
