@@ -119,7 +119,9 @@ function page(workerMayRead) {
     const context = browserGlobal({ Blob, URL, Worker });
     for (const name of ['programs.js', 'runner.js'])
         vm.runInContext(fs.readFileSync(path.join(site, name), 'utf8'), context, { filename: name });
-    return context;
+    // The page's scripts declare their modules with const, which a later
+    // script of the page sees but the global object does not hold.
+    return { DravelinRunner: vm.runInContext('DravelinRunner', context) };
 }
 
 function nativeRun(program, args, files) {
