@@ -37,7 +37,7 @@ const kNetwork = ['fetch', 'XMLHttpRequest', 'WebSocket', 'EventSource', 'import
 // scripts use, each network interface a trap.
 function browserGlobal(own) {
     const names = { console, setTimeout, clearTimeout, TextDecoder, TextEncoder, atob, btoa, performance,
-        crypto: globalThis.crypto, navigator: { sendBeacon: trap('sendBeacon') } };
+        crypto: require('crypto').webcrypto, navigator: { sendBeacon: trap('sendBeacon') } };
     for (const name of kNetwork)
         names[name] = trap(name);
     const context = vm.createContext(Object.assign(names, own));
