@@ -164,10 +164,16 @@ build_clean() {
     sbuild --chroot-mode=unshare --chroot="$chroot" --dist="$suite" --arch="$arch" \
         --build-dir="$built" --jobs="$jobs" --no-run-lintian --no-run-piuparts \
         --no-run-autopkgtest "$dsc" >"$logs/sbuild.log" 2>&1 || status=$?
-    # The build's own log, beside sbuild's output: the package build's
-    # part of it ends at "Build finished", sbuild's own errors with "E:".
-    cp "$built"/*.build "$logs/" 2>/dev/null || true
-    build_log=$(ls "$logs"/*.build 2>/dev/null || echo "$logs/sbuild.log")
+    # sbuild writes the build's log into the build folder (its output
+    # holds only what goes wrong before it): the package build's part of
+    # it ends at "Build finished", sbuild's own errors start with "E:".
+    build_log=$built/$(basename "$dsc" .dsc)_$arch.build
+    if [ -e "$build_log" ]; then
+        cp -L "$build_log" "$logs/"
+        build_log=$logs/$(basename "$build_log")
+    else
+        build_log=$logs/sbuild.log
+    fi
     [ "$status" = 0 ] || { why "$build_log" 40 '^E: '; fail "sbuild failed (why above)"; }
     grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$build_log" ||
         { why "$build_log" 40 '^Build finished at'; fail "the suite did not run and pass in sbuild's build"; }
