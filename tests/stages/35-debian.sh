@@ -174,7 +174,7 @@ build_clean() {
     else
         build_log=$logs/sbuild.log
     fi
-    [ "$status" = 0 ] || { why "$build_log" 40 '^E: '; fail "sbuild failed (why above)"; }
+    [ "$status" = 0 ] || { why "$build_log" 40 '^(Build finished at|E: )'; fail "sbuild failed (why above)"; }
     grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$build_log" ||
         { why "$build_log" 40 '^Build finished at'; fail "the suite did not run and pass in sbuild's build"; }
 }
