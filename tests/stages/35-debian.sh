@@ -153,7 +153,7 @@ timed "source package" source_package
 under_nocheck=$(DEB_BUILD_OPTIONS=nocheck make -s -n -f debian/rules override_dh_auto_test)
 [ "$under_nocheck" = dh_auto_test ] ||
     fail "under nocheck, debian/rules override_dh_auto_test runs more than dh_auto_test:" \
-        "$(tr '\n' ';' <<<"$under_nocheck")"
+        "$(sed -z 's/\n$//; s/\n/; /g' <<<"$under_nocheck")"
 
 # sbuild: the package from its .dsc in the clean chroot, the suite run in
 # dh_auto_test. Its log must show the suite passing, not left out.
@@ -212,11 +212,11 @@ grep -qx libseccomp2 <<<"$needed" ||
 depends=$(dpkg-deb -f "$deb" Depends)
 lacking=$(comm -23 <(echo "$needed") <(packages_named "$depends"))
 if [ "$lacking" = "$needed" ]; then
-    fail "Depends '$depends' names no package of the libraries the programs load," \
-        "$(listed <<<"$needed") (is \${shlibs:Depends} in debian/control's Depends?)"
+    fail "Depends '$depends' names none of $(listed <<<"$needed"), the packages of the libraries" \
+        "the programs load (is \${shlibs:Depends} in debian/control's Depends?)"
 fi
 [ -z "$lacking" ] ||
-    fail "Depends '$depends' lacks $(listed <<<"$lacking"), whose libraries the programs load"
+    fail "Depends '$depends' lacks $(listed <<<"$lacking"), of the libraries the programs load"
 
 # lintian: no error and no warning; the tags left are shown.
 lintian_checked() {
