@@ -50,24 +50,34 @@ unmet=$(dpkg-checkbuilddeps -Pnocheck 2>&1) || missing "what the package builds 
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-logs=$PWD/build-debian/logs
-rm -rf "$logs"
+kept=$PWD/build-debian
+logs=$kept/logs
+rm -rf "$kept"
 mkdir -p "$logs"
 # why LOG [LAST [END]]: the lines of a failed tool's log that say why, on
-# stderr: those naming an error (a compiler's, make's, a test's, a tag of
-# lintian's), then its last LAST lines (default 30), or the last up to
+# stderr: the first line naming an error (a compiler's, make's, a test's,
+# a tag of lintian's) with the lines after it, which hold the compiler's
+# notes or the test's expected and actual values; every other line naming
+# an error once; and its last LAST lines (default 30), or the last up to
 # the first line END (an extended regular expression) matches. perl's
 # complaints of a locale that is set but not installed (reprotest's varied
 # one) are left out.
 why() {
-    local log=$1 last=${2:-30} end=${3:-}
+    local log=$1 last=${2:-30} end=${3:-} errors
+    errors=': (fatal )?error:|^make(\[[0-9]+\])?: \*\*\*|\*\*\*(Failed|Exception|Timeout)|\(Failed\)|: Failure$|^(E|W): '
     if [ -n "$end" ]; then sed -E "/$end/q" "$log"; else cat "$log"; fi |
-        grep -v '^perl: warning' >"$work/why.log" || true
-    echo "$stage: from $log, the lines naming an error, then the last $last${end:+ to /$end/}:" >&2
-    grep -E -m 40 -e ': (fatal )?error:|\*\*\*|\(Failed\)|FAILED|Failure$|^(E|W): ' "$work/why.log" |
-        sed 's/^/  | /' >&2 || true
-    echo "  | ..." >&2
-    tail -n "$last" "$work/why.log" | sed 's/^/  | /' >&2
+        grep -vE '^perl: warning|^\s+(LANGUAGE|LC_ALL|LANG) = |^\s+are supported and installed' \
+            >"$work/why.log" || true
+    {
+        echo "$stage: $log says why:"
+        if grep -qE "$errors" "$work/why.log"; then
+            grep -E -m 1 -A 20 "$errors" "$work/why.log"
+            echo "... every line naming an error:"
+            grep -E "$errors" "$work/why.log" | awk '!seen[$0]++' | head -n 20
+        fi
+        echo "... its last $last lines${end:+ to /$end/}:"
+        tail -n "$last" "$work/why.log"
+    } | sed 's/^/  | /' >&2
 }
 timed() {  # $1 the check's name, $2... its command; prints its time
     local name=$1 started=$SECONDS
@@ -262,10 +272,17 @@ if ! [ -c /dev/fuse ]; then
     variations+=,-fileordering
 fi
 reproduced() {
+    local status=0
     DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck \
-        reprotest --vary="$variations" --store-dir="$work/reprotest" "$dsc" '*.deb' -- null \
-        >"$logs/reprotest.log" 2>&1 ||
-        { why "$logs/reprotest.log" 60; fail "reprotest: the two builds differ (above)"; }
+        reprotest --vary="$variations" --store-dir="$kept/reprotest" "$dsc" '*.deb' -- null \
+        >"$logs/reprotest.log" 2>&1 || status=$?
+    # diffoscope's report of the two builds' differences comes last.
+    if grep -q '^--- .*/reprotest/control$' "$logs/reprotest.log"; then
+        echo "$stage: the two builds differ:" >&2
+        sed -n '/^--- .*\/reprotest\/control$/,$p' "$logs/reprotest.log" | head -n 80 | sed 's/^/  | /' >&2
+        fail "reprotest: the two builds differ (above; both are kept in $kept/reprotest)"
+    fi
+    [ "$status" = 0 ] || { why "$logs/reprotest.log" 60; fail "reprotest failed before comparing the builds"; }
     grep -q '^Reproduction successful' "$logs/reprotest.log" ||
         { why "$logs/reprotest.log" 60; fail "reprotest reports no reproduction"; }
 }
