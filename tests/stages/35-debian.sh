@@ -160,7 +160,8 @@ timed "source package" source_package
 
 # A build under nocheck runs no test: the override of dh_auto_test runs
 # nothing but dh_auto_test, which leaves the suite out itself.
-under_nocheck=$(DEB_BUILD_OPTIONS=nocheck make -s -n -f debian/rules override_dh_auto_test)
+under_nocheck=$(DEB_BUILD_OPTIONS=nocheck make -s -n -f debian/rules override_dh_auto_test 2>&1) ||
+    fail "debian/rules override_dh_auto_test fails under nocheck: $under_nocheck"
 [ "$under_nocheck" = dh_auto_test ] ||
     fail "under nocheck, debian/rules override_dh_auto_test runs more than dh_auto_test:" \
         "$(sed -z 's/\n$//; s/\n/; /g' <<<"$under_nocheck")"
@@ -280,7 +281,7 @@ reproduced() {
     if grep -q '^--- .*/reprotest/control$' "$logs/reprotest.log"; then
         echo "$stage: the two builds differ:" >&2
         sed -n '/^--- .*\/reprotest\/control$/,$p' "$logs/reprotest.log" | head -n 80 | sed 's/^/  | /' >&2
-        fail "reprotest: the two builds differ (above; both are kept in $kept/reprotest)"
+        fail "reprotest: the two builds differ (above; both builds and diffoscope's report are in $kept/reprotest)"
     fi
     [ "$status" = 0 ] || { why "$logs/reprotest.log" 60; fail "reprotest failed before comparing the builds"; }
     grep -q '^Reproduction successful' "$logs/reprotest.log" ||
