@@ -68,8 +68,8 @@ why() {
     if [ -n "$end" ]; then sed -E "/$end/q" "$log"; else cat "$log"; fi |
         grep -vE '^perl: warning|^\s+(LANGUAGE|LC_ALL|LANG) = |^\s+are supported and installed' \
             >"$work/why.log" || true
+    echo "$stage: $log says why:" >&2
     {
-        echo "$stage: $log says why:"
         if grep -qE "$errors" "$work/why.log"; then
             grep -E -m 1 -A 20 "$errors" "$work/why.log"
             echo "... every line naming an error:"
