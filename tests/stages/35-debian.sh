@@ -185,9 +185,9 @@ build_clean() {
     else
         build_log=$logs/sbuild.log
     fi
-    [ "$status" = 0 ] || { why "$build_log" 40 '^(Build finished at|E: )'; fail "sbuild failed (why above)"; }
+    [ "$status" = 0 ] || { why "$build_log" 25 '^(Build finished at|E: )'; fail "sbuild failed (why above)"; }
     grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$build_log" ||
-        { why "$build_log" 40 '^Build finished at'; fail "the suite did not run and pass in sbuild's build"; }
+        { why "$build_log" 25 '^Build finished at'; fail "the suite did not run and pass in sbuild's build"; }
 }
 timed "sbuild in a clean $suite chroot" build_clean
 changes=("$built"/*.changes)
