@@ -56,12 +56,12 @@ rm -rf "$kept"
 mkdir -p "$logs"
 # why LOG [LAST [END]]: the lines of a failed tool's log that say why, on
 # stderr: the first line naming an error (a compiler's, make's, a test's,
-# a tag of lintian's) with the lines after it, which hold the compiler's
-# notes or the test's expected and actual values; every other line naming
-# an error once; and its last LAST lines (default 30), or the last up to
-# the first line END (an extended regular expression) matches. perl's
-# complaints of a locale that is set but not installed (reprotest's varied
-# one) are left out.
+# a tag of lintian's) with the 5 lines before it and the 20 after it,
+# which hold the compiler's notes or the test's expected and actual
+# values; every other line naming an error, once; and its last LAST lines
+# (default 30), or the last up to the first line END (an extended regular
+# expression) matches. perl's complaints of a locale that is set but not
+# installed (reprotest's varied one) are left out.
 why() {
     local log=$1 last=${2:-30} end=${3:-} errors
     errors=': (fatal )?error:|^make(\[[0-9]+\])?: \*\*\*|\*\*\*(Failed|Exception|Timeout)|\(Failed\)|: Failure$|^(E|W): '
@@ -71,7 +71,7 @@ why() {
     echo "$stage: $log says why:" >&2
     {
         if grep -qE "$errors" "$work/why.log"; then
-            grep -E -m 1 -A 20 "$errors" "$work/why.log"
+            grep -E -m 1 -B 5 -A 20 "$errors" "$work/why.log"
             echo "... every line naming an error:"
             grep -E "$errors" "$work/why.log" | awk '!seen[$0]++' | head -n 20
         fi
@@ -283,9 +283,11 @@ reproduced() {
         sed -n '/^--- .*\/reprotest\/control$/,$p' "$logs/reprotest.log" | head -n 80 | sed 's/^/  | /' >&2
         fail "reprotest: the two builds differ (above; both builds and diffoscope's report are in $kept/reprotest)"
     fi
-    [ "$status" = 0 ] || { why "$logs/reprotest.log" 60; fail "reprotest failed before comparing the builds"; }
+    # A failed build ends reprotest with a traceback of its own.
+    [ "$status" = 0 ] ||
+        { why "$logs/reprotest.log" 20 '^Traceback'; fail "reprotest failed before comparing the builds"; }
     grep -q '^Reproduction successful' "$logs/reprotest.log" ||
-        { why "$logs/reprotest.log" 60; fail "reprotest reports no reproduction"; }
+        { why "$logs/reprotest.log" 20 '^Traceback'; fail "reprotest reports no reproduction"; }
 }
 timed "reprotest ($variations)" reproduced
 
