@@ -9,6 +9,10 @@
 # the built packages in a fresh testbed; and two builds by reprotest under
 # varied environments, which must give the same .debs.
 #
+# Each tool's log is kept in build-debian/logs, which outlives the stage;
+# when a tool fails, the stage prints the lines of its log that say why
+# (CI shows only the stage's own output).
+#
 # The chroot and the testbed are tarballs made by mmdebstrap from this
 # machine's apt sources, once, and kept in DRAVELIN_SBUILD_CACHE (default
 # ~/.cache/dravelin-sbuild); remove them to have them made anew. As root,
@@ -46,6 +50,35 @@ unmet=$(dpkg-checkbuilddeps -Pnocheck 2>&1) || missing "what the package builds 
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+kept=$PWD/build-debian
+logs=$kept/logs
+rm -rf "$kept"
+mkdir -p "$logs"
+# why LOG [LAST [END]]: the lines of a failed tool's log that say why, on
+# stderr: the first line naming an error (a compiler's, make's, a test's,
+# a tag of lintian's) with the 5 lines before it and the 20 after it,
+# which hold the compiler's notes or the test's expected and actual
+# values; every other line naming an error, once; and its last LAST lines
+# (default 30), or the last up to the first line END (an extended regular
+# expression) matches. perl's complaints of a locale that is set but not
+# installed (reprotest's varied one) are left out.
+why() {
+    local log=$1 last=${2:-30} end=${3:-} errors
+    errors=': (fatal )?error:|^make(\[[0-9]+\])?: \*\*\*|\*\*\*(Failed|Exception|Timeout)|\(Failed\)|: Failure$|^(E|W): '
+    if [ -n "$end" ]; then sed -E "/$end/q" "$log"; else cat "$log"; fi |
+        grep -vE '^perl: warning|^\s+(LANGUAGE|LC_ALL|LANG) = |^\s+are supported and installed' \
+            >"$work/why.log" || true
+    echo "$stage: $log says why:" >&2
+    {
+        if grep -qE "$errors" "$work/why.log"; then
+            grep -E -m 1 -B 5 -A 20 "$errors" "$work/why.log"
+            echo "... every line naming an error:"
+            grep -E "$errors" "$work/why.log" | awk '!seen[$0]++' | head -n 20
+        fi
+        echo "... its last $last lines${end:+ to /$end/}:"
+        tail -n "$last" "$work/why.log"
+    } | sed 's/^/  | /' >&2
+}
 timed() {  # $1 the check's name, $2... its command; prints its time
     local name=$1 started=$SECONDS
     shift
@@ -85,12 +118,12 @@ for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/source
 done
 chroot_tarball() {  # $1 the tarball, $2... mmdebstrap's options
     local tarball=$1 log
-    log=$work/mmdebstrap-$(basename "$1").log
+    log=$logs/mmdebstrap-$(basename "$1").log
     shift
     [ -f "$tarball" ] && return
     mkdir -p "$cache"
     mmdebstrap "$@" "$suite" "$tarball.new.tar.zst" "${sources[@]}" >"$log" 2>&1 ||
-        { tail -n 30 "$log" >&2; rm -f "$tarball.new.tar.zst"; fail "mmdebstrap $* failed"; }
+        { why "$log"; rm -f "$tarball.new.tar.zst"; fail "mmdebstrap $* failed"; }
     mv "$tarball.new.tar.zst" "$tarball"
 }
 # The build chroot: build-essential and apt, as Debian's build daemons
@@ -118,24 +151,43 @@ source_package() {
     mkdir "$work/package"
     cp "$work/release/dravelin-$upstream.tar.gz" "$work/package/dravelin_$upstream.orig.tar.gz"
     tar -xzf "$work/package/dravelin_$upstream.orig.tar.gz" -C "$work/package"
-    (cd "$work/package/dravelin-$upstream" && dpkg-source -b .) >"$work/dpkg-source.log" 2>&1 ||
-        { cat "$work/dpkg-source.log" >&2; fail "dpkg-source -b failed"; }
+    (cd "$work/package/dravelin-$upstream" && dpkg-source -b .) >"$logs/dpkg-source.log" 2>&1 ||
+        { cat "$logs/dpkg-source.log" >&2; fail "dpkg-source -b failed"; }
     dsc=$work/package/dravelin_${version#*:}.dsc
     [ -f "$dsc" ] || fail "dpkg-source made no $(basename "$dsc")"
 }
 timed "source package" source_package
 
+# A build under nocheck runs no test: the override of dh_auto_test runs
+# nothing but dh_auto_test, which leaves the suite out itself.
+under_nocheck=$(DEB_BUILD_OPTIONS=nocheck make -s -n -f debian/rules override_dh_auto_test 2>&1) ||
+    fail "debian/rules override_dh_auto_test fails under nocheck: $under_nocheck"
+[ "$under_nocheck" = dh_auto_test ] ||
+    fail "under nocheck, debian/rules override_dh_auto_test runs more than dh_auto_test:" \
+        "$(sed -z 's/\n$//; s/\n/; /g' <<<"$under_nocheck")"
+
 # sbuild: the package from its .dsc in the clean chroot, the suite run in
 # dh_auto_test. Its log must show the suite passing, not left out.
 built=$work/built
 build_clean() {
+    local status=0 build_log
     mkdir "$built"
     sbuild --chroot-mode=unshare --chroot="$chroot" --dist="$suite" --arch="$arch" \
         --build-dir="$built" --jobs="$jobs" --no-run-lintian --no-run-piuparts \
-        --no-run-autopkgtest "$dsc" >"$work/sbuild.log" 2>&1 ||
-        { tail -n 40 "$work/sbuild.log" >&2; fail "sbuild failed (log above)"; }
-    grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$built"/*.build ||
-        fail "the suite did not run and pass in sbuild's build"
+        --no-run-autopkgtest "$dsc" >"$logs/sbuild.log" 2>&1 || status=$?
+    # sbuild writes the build's log into the build folder (its output
+    # holds only what goes wrong before it): the package build's part of
+    # it ends at "Build finished", sbuild's own errors start with "E:".
+    build_log=$built/$(basename "$dsc" .dsc)_$arch.build
+    if [ -e "$build_log" ]; then
+        cp -L "$build_log" "$logs/"
+        build_log=$logs/$(basename "$build_log")
+    else
+        build_log=$logs/sbuild.log
+    fi
+    [ "$status" = 0 ] || { why "$build_log" 25 '^(Build finished at|E: )'; fail "sbuild failed (why above)"; }
+    grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$build_log" ||
+        { why "$build_log" 25 '^Build finished at'; fail "the suite did not run and pass in sbuild's build"; }
 }
 timed "sbuild in a clean $suite chroot" build_clean
 changes=("$built"/*.changes)
@@ -143,7 +195,8 @@ debs=("$built"/*.deb)
 
 # The package holds what every Dravelin .deb holds, and what debhelper
 # adds: changelog.Debian.gz and the package's lintian overrides; its
-# programs are confined (they link libseccomp).
+# programs are confined (they load libseccomp), and its Depends names the
+# package of each library they load.
 source tests/support/debian_package.sh
 # shellcheck disable=SC2034 # expected_deb_members reads it
 man_suffix=.gz
@@ -162,24 +215,50 @@ if ! cmp -s "$work/expected.txt" "$work/members.txt"; then
     diff "$work/expected.txt" "$work/members.txt" >&2 || true
     fail "$(basename "$deb") holds other files than expected"
 fi
-[[ $(dpkg-deb -f "$deb" Depends) == *libseccomp2* ]] ||
-    fail "the packaged programs are not confined: Depends is '$(dpkg-deb -f "$deb" Depends)'"
+dpkg-deb -x "$deb" "$work/unpacked"
+needed=$(packages_needed "$work/unpacked")
+listed() { paste -sd , - | sed 's/,/, /g'; }  # lines as a list
+grep -qx libseccomp2 <<<"$needed" ||
+    fail "the packaged programs are not confined: they load no libseccomp, only libraries of $(listed <<<"$needed")"
+depends=$(dpkg-deb -f "$deb" Depends)
+lacking=$(comm -23 <(echo "$needed") <(packages_named "$depends"))
+if [ "$lacking" = "$needed" ]; then
+    fail "Depends '$depends' names none of $(listed <<<"$needed"), the packages of the libraries" \
+        "the programs load (is \${shlibs:Depends} in debian/control's Depends?)"
+fi
+[ -z "$lacking" ] ||
+    fail "Depends '$depends' lacks $(listed <<<"$lacking"), of the libraries the programs load"
 
 # lintian: no error and no warning; the tags left are shown.
-timed "lintian --pedantic" lintian_clean "$dsc" "${changes[@]}" "${debs[@]}"
+lintian_checked() {
+    lintian_clean "$@" >"$logs/lintian.log" 2>&1 ||
+        { cat "$logs/lintian.log" >&2; fail "lintian found an error or a warning (the E: and W: tags above)"; }
+    cat "$logs/lintian.log"
+}
+timed "lintian --pedantic" lintian_checked "$dsc" "${changes[@]}" "${debs[@]}"
 
 # autopkgtest: debian/tests on the packages just built, installed in the
 # testbed with only what the tests depend on (-U: the testbed's package
 # lists are empty until updated).
+# A failed test shows the end of its output and the lines of it naming
+# an error; with no test failed (the testbed's fault), autopkgtest's log.
 installed_tests() {
-    local status=0
-    autopkgtest -U -o "$work/autopkgtest" "$dsc" "${debs[@]}" -- \
-        unshare -r "$suite" -a "$arch" -t "$testbed" >"$work/autopkgtest.log" 2>&1 || status=$?
+    local status=0 results=$logs/autopkgtest test result
+    autopkgtest -U -o "$results" "$dsc" "${debs[@]}" -- \
+        unshare -r "$suite" -a "$arch" -t "$testbed" >"$logs/autopkgtest.log" 2>&1 || status=$?
     if [ "$status" != 0 ]; then
-        tail -n 40 "$work/autopkgtest.log" >&2
-        fail "autopkgtest exited with $status (log above; 2: a test was skipped, 4: one failed)"
+        touch "$results/summary"
+        while read -r test result _; do
+            [ "$result" = FAIL ] || continue
+            for output in "$results/$test-stdout" "$results/$test-stderr"; do
+                [ ! -s "$output" ] || why "$output" 20
+            done
+        done <"$results/summary"
+        grep -qw FAIL "$results/summary" || why "$logs/autopkgtest.log" 40
+        sed 's/^/    /' "$results/summary" >&2
+        fail "autopkgtest exited with $status (why above; 2: a test was skipped, 4: one failed)"
     fi
-    sed 's/^/    /' "$work/autopkgtest/summary"
+    sed 's/^/    /' "$results/summary"
 }
 timed "autopkgtest in the $suite testbed" installed_tests
 
@@ -194,11 +273,21 @@ if ! [ -c /dev/fuse ]; then
     variations+=,-fileordering
 fi
 reproduced() {
+    local status=0
     DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck \
-        reprotest --vary="$variations" --store-dir="$work/reprotest" "$dsc" '*.deb' -- null \
-        >"$work/reprotest.log" 2>&1 ||
-        { grep -v '^perl: warning' "$work/reprotest.log" | tail -n 60 >&2; fail "reprotest: the two builds differ (above)"; }
-    grep -q '^Reproduction successful' "$work/reprotest.log" || fail "reprotest reports no reproduction"
+        reprotest --vary="$variations" --store-dir="$kept/reprotest" "$dsc" '*.deb' -- null \
+        >"$logs/reprotest.log" 2>&1 || status=$?
+    # diffoscope's report of the two builds' differences comes last.
+    if grep -q '^--- .*/reprotest/control$' "$logs/reprotest.log"; then
+        echo "$stage: the two builds differ:" >&2
+        sed -n '/^--- .*\/reprotest\/control$/,$p' "$logs/reprotest.log" | head -n 80 | sed 's/^/  | /' >&2
+        fail "reprotest: the two builds differ (above; both builds and diffoscope's report are in $kept/reprotest)"
+    fi
+    # A failed build ends reprotest with a traceback of its own.
+    [ "$status" = 0 ] ||
+        { why "$logs/reprotest.log" 20 '^Traceback'; fail "reprotest failed before comparing the builds"; }
+    grep -q '^Reproduction successful' "$logs/reprotest.log" ||
+        { why "$logs/reprotest.log" 20 '^Traceback'; fail "reprotest reports no reproduction"; }
 }
 timed "reprotest ($variations)" reproduced
 

@@ -98,21 +98,6 @@ test_tree() {  # $1 the architecture whose unpacked programs the tests run
 test_tree "${archs[0]}"
 wait_for_releases
 
-# The libraries each package's programs need, by the package that holds
-# them, in the order of a Depends line.
-packages_needed() {  # $1 the unpacked package
-    local soname
-    readelf -dW "$1/usr/bin/tresk" "$1/usr/bin/vondle" |
-        sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | sort -u | while read -r soname; do
-        case $soname in
-        libc.so.6 | libm.so.6 | ld-linux*.so.*) echo libc6 ;;
-        libgcc_s.so.1) echo libgcc-s1 ;;
-        libstdc++.so.6) echo libstdc++6 ;;
-        libseccomp.so.2) echo libseccomp2 ;;
-        *) echo "unknown:$soname" ;;
-        esac
-    done | sort -u
-}
 # The ELF machine each architecture's programs must be built for.
 declare -A machine_of=([i386]="Intel 80386" [arm64]=AArch64 [armhf]=ARM [s390x]="IBM S/390")
 
@@ -159,7 +144,7 @@ for arch in "${archs[@]}"; do
     # the line cmake/debian/depends writes out where dpkg-shlibdeps cannot
     # read it (s390x), so that the written lines keep up with the read ones.
     depends=$(field Depends)
-    sed 's/ (.*//' <<<"${depends//, /$'\n'}" | sort >"$work/depends-packages.txt"
+    packages_named "$depends" >"$work/depends-packages.txt"
     packages_needed "$root" >"$work/needed-packages.txt"
     same_list "$work/needed-packages.txt" "$work/depends-packages.txt" \
         "$arch: Depends '$depends' does not name the libraries the programs need"

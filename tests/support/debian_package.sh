@@ -22,6 +22,28 @@ expected_deb_members() {
     done
 }
 
+# The libraries the programs of a package unpacked under $1 load, by the
+# package that holds them, one a line in the order of a Depends line.
+packages_needed() {
+    local soname
+    readelf -dW "$1/usr/bin/tresk" "$1/usr/bin/vondle" |
+        sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | sort -u | while read -r soname; do
+        case $soname in
+        libc.so.6 | libm.so.6 | ld-linux*.so.*) echo libc6 ;;
+        libgcc_s.so.1) echo libgcc-s1 ;;
+        libstdc++.so.6) echo libstdc++6 ;;
+        libseccomp.so.2) echo libseccomp2 ;;
+        *) echo "unknown:$soname" ;;
+        esac
+    done | sort -u
+}
+
+# The packages a Depends line $1 names, without their versions, one a
+# line in the same order.
+packages_named() {
+    [ -z "$1" ] || sed 's/ (.*//' <<<"${1//, /$'\n'}" | sort
+}
+
 # lintian as the package stages run it on the .debs named: every tag
 # shown, the pedantic and informational ones too, for whoever packages
 # next; it fails on an error or a warning.
