@@ -27,6 +27,7 @@ configure() {
         *) set -- "$@" "-DCMAKE_DISABLE_FIND_PACKAGE_$package=OFF" ;;
         esac
     done
+    # no preset: a tree as a user configures it, from the command line
     "$cmake" -S "$source" -B "$work/tree" -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" \
         -DDRAVELIN_STATIC="$static" "$@" >"$work/log" 2>&1 || status=1
     if [ "$status" != "$want" ]; then
