@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Builds and runs every test: the native suite first (CMakePresets.json's
 # default build, in build/), then each stage in tests/stages/, or only
-# those whose numbers are given (bash tests/run_all.sh 35 80).
+# those whose numbers are given (bash tests/run_all.sh 35 80), or none
+# (bash tests/run_all.sh native).
 #
 # A stage that lacks what a part of it needs skips that part and says why
 # (tests/support/skips.sh): one line "STAGE: PART: REASON" in the file
@@ -21,6 +22,7 @@ if [ $# -eq 0 ]; then
     stages=(tests/stages/*.sh)
 else
     for number in "$@"; do
+        [ "$number" != native ] || continue
         found=(tests/stages/"$number"-*.sh)
         [ -e "${found[0]}" ] || { echo "run_all: no stage $number in tests/stages/" >&2; exit 2; }
         stages+=("${found[@]}")

@@ -11,11 +11,12 @@
 #
 # The chroot and the testbed are tarballs made by mmdebstrap from this
 # machine's apt sources, once, and kept in DRAVELIN_SBUILD_CACHE (default
-# ~/.cache/dravelin-sbuild); remove them to have them made anew. sbuild's
-# unshare mode maps the build's users onto subordinate ids of whoever runs
-# it: lines for that user in /etc/subuid and /etc/subgid, which .ci/run
-# adds for root. Without them, or without a tool, the stage says what is
-# missing and skips (under CI=true it fails).
+# ~/.cache/dravelin-sbuild, tests/support/chroot_tarball.sh); remove them
+# to have them made anew. sbuild's unshare mode maps the build's users
+# onto subordinate ids of whoever runs it: lines for that user in
+# /etc/subuid and /etc/subgid, which .ci/run adds for root. Without them,
+# or without a tool, the stage says what is missing and skips (under
+# CI=true it fails).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 stage=debian
@@ -54,12 +55,8 @@ timed() {  # $1 the check's name, $2... its command; prints its time
     echo "$stage: $name: ok, $((SECONDS - started)) s"
 }
 
-# The release and the architecture the chroots are for: this machine's.
-# shellcheck disable=SC1091 # the machine's own file
-suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-[ -n "$suite" ] || fail "/etc/os-release names no release (VERSION_CODENAME)"
-arch=$(dpkg --print-architecture)
-cache=${DRAVELIN_SBUILD_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dravelin-sbuild}
+# The chroots: this machine's release and architecture, kept in $cache.
+source tests/support/chroot_tarball.sh
 chroot=$cache/$suite-$arch.tar.zst
 testbed=$cache/$suite-$arch-testbed.tar.zst
 
@@ -70,25 +67,6 @@ if ! grep -q "^$user:" /etc/subuid 2>/dev/null || ! grep -q "^$user:" /etc/subgi
     missing "subordinate ids for $user (a line $user:100000:65536 in /etc/subuid and in /etc/subgid)"
 fi
 
-# The chroots come from the Debian archive this machine installs from: its
-# apt source files that name the release (none: mmdebstrap's default,
-# deb.debian.org with the release's updates and security archives).
-sources=()
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    if [ -f "$file" ] && grep -qE "^[^#]*\\b$suite\\b" "$file"; then
-        sources+=("$file")
-    fi
-done
-chroot_tarball() {  # $1 the tarball, $2... mmdebstrap's options
-    local tarball=$1 log
-    log=$work/mmdebstrap-$(basename "$1").log
-    shift
-    [ -f "$tarball" ] && return
-    mkdir -p "$cache"
-    mmdebstrap "$@" "$suite" "$tarball.new.tar.zst" "${sources[@]}" >"$log" 2>&1 ||
-        { tail -n 30 "$log" >&2; rm -f "$tarball.new.tar.zst"; fail "mmdebstrap $* failed"; }
-    mv "$tarball.new.tar.zst" "$tarball"
-}
 # The build chroot: build-essential and apt, as Debian's build daemons
 # have; the testbed: apt with apt-utils, which autopkgtest needs to install
 # the built packages and the tests' dependencies. Both at once: most of
