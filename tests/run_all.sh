@@ -74,5 +74,5 @@ if [ "$count" = 0 ]; then
 else
     echo "== skipped (STAGE: PART: REASON):"
     sed 's/^/   /' "$DRAVELIN_SKIPPED"
-    echo "== the tests run passed; $count parts skipped, listed above"
+    echo "== the tests that ran passed; $count parts were skipped, listed above"
 fi
