@@ -35,7 +35,8 @@ export DRAVELIN_SKIPPED=$run/skipped
 : >"$DRAVELIN_SKIPPED"
 touch "$run/started"
 
-cmake --preset default
+# The suite asked for: without GoogleTest, configure says what to install.
+cmake --preset default -DDRAVELIN_TESTS=ON
 cmake --build --preset default -j"$jobs"
 ctest --preset default -j"$jobs"
 
