@@ -36,9 +36,11 @@ export DRAVELIN_SKIPPED=$run/skipped
 touch "$run/started"
 
 # The suite asked for: without GoogleTest, configure says what to install.
+echo "== native suite"
 cmake --preset default -DDRAVELIN_TESTS=ON
 cmake --build --preset default -j"$jobs"
 ctest --preset default -j"$jobs"
+echo "== native suite: $SECONDS s"
 
 # The lines of a stage's output that tell of a skip the list lacks: its
 # "... skipped, ..." lines less those the list's lines print as (a count

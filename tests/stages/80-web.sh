@@ -140,4 +140,11 @@ if command -v npm >/dev/null && { ! cmp -s tests/web/package-lock.json "$build/n
 fi
 
 screenshot=${DRAVELIN_WEB_SCREENSHOT:+$PWD/$DRAVELIN_WEB_SCREENSHOT}
-"$python" tests/web/page_test.py "$build/site" "$native" "$work" "$modules" "$usable" $screenshot
+# The browsers keep what they write beside their profiles: WebKit saves
+# into the home folder, and Chromium and Firefox keep crash report
+# settings in ~/.config, so the home folder is the stage's own (caches
+# stay where they are).
+mkdir -p "$work/home"
+caches=${XDG_CACHE_HOME:-$HOME/.cache}
+HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+    XDG_CACHE_HOME=$caches "$python" tests/web/page_test.py "$build/site" "$native" "$work" "$modules" "$usable" $screenshot
