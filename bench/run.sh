@@ -4,7 +4,8 @@
 #
 #   bash bench/run.sh [path/to/tresk]
 #
-# Without an argument, tresk is built in Release in build-bench/ (tests off).
+# Without an argument, tresk is built in Release in build-bench/ (the
+# package preset: tests off).
 # All data is made in a temporary folder (mktemp -d, so $TMPDIR is honoured)
 # and removed at the end; about 5 GiB of disk and as much free memory are
 # wanted, so that the files stay in the page cache. Each figure is the median
@@ -28,7 +29,7 @@ if [ $# -eq 1 ]; then
     [ -x "$tresk" ] || { echo "not an executable: $1" >&2; exit 2; }
 else
     echo "== building tresk (Release) in build-bench/"
-    cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_TESTS=OFF >/dev/null
+    cmake -S "$root" --preset package -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$root/build-bench" --target tresk -j"$(nproc 2>/dev/null || echo 2)" >/dev/null
     tresk=$root/build-bench/tresk
 fi

@@ -76,14 +76,14 @@ made() {  # $@ the archives a routine put into OUTDIR
     done
 }
 
-# A fresh build of this tree, tests left out, in a folder of its own: no
-# cache or object of an earlier build can reach a package. $1 the build
-# folder, $2... further configure options: the build type among them,
-# where the toolchain file does not choose its own.
+# A fresh build of this tree by one of its presets (CMakePresets.json),
+# tests left out, in a folder of its own: no cache or object of an
+# earlier build can reach a package. $1 the build folder, $2 the preset,
+# $3... further configure options.
 release_build() {
-    local build=$1
-    shift
-    cmake -S "$tree" -B "$build" -DDRAVELIN_TESTS=OFF "$@" >"$build.log" 2>&1 &&
+    local build=$1 preset=$2
+    shift 2
+    cmake -S "$tree" --preset "$preset" -B "$build" -DDRAVELIN_TESTS=OFF "$@" >"$build.log" 2>&1 &&
         cmake --build "$build" -j"$jobs" >>"$build.log" 2>&1 ||
         { cat "$build.log" >&2; echo "release: the build in $build failed" >&2; exit 1; }
 }
@@ -190,7 +190,7 @@ debian_packages_s390x() { debian_package s390x; }
 # empty container too.
 static_tarball() {
     local build=$work/static-linux
-    release_build "$build" -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_SECCOMP=ON -DDRAVELIN_STATIC=ON
+    release_build "$build" static -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_SECCOMP=ON -DDRAVELIN_STATIC=ON
     package_of "$build" "dravelin-$version-*-linux.tar.gz"
 }
 
@@ -207,20 +207,19 @@ cross_tools() {
 }
 
 # The configure options of another Linux architecture's release build,
-# into the caller's array `options`: its toolchain file, confinement on
-# as on the build machine. $1 its Debian name (the toolchain file's
-# suffix). The target's libseccomp comes from multiarch; s390x's -dev
-# package cannot be installed beside this machine's, so it is unpacked
-# from Debian's archive (once, for both of its builds).
+# beside its preset (static-<arch>: its toolchain file), into the caller's
+# array `options`: confinement on as on the build machine. $1 its Debian
+# name (the toolchain file's suffix). The target's libseccomp comes from
+# multiarch; s390x's -dev package cannot be installed beside this
+# machine's, so it is unpacked from Debian's archive.
 cross_options() {
-    local arch=$1 toolchain=$tree/cmake/linux-$1.cmake
+    local arch=$1
     cross_tools "$arch"
     # A library outside the target's system folders (s390x's libseccomp)
     # would give the programs a run path into this build's temporary
     # folder, which install takes out of the dynamic section but not out
     # of its strings. The packaged programs never run from the build tree.
-    options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain"
-        -DDRAVELIN_SECCOMP=ON -DCMAKE_SKIP_BUILD_RPATH=ON)
+    options=(-DCMAKE_BUILD_TYPE=Release -DDRAVELIN_SECCOMP=ON -DCMAKE_SKIP_BUILD_RPATH=ON)
     if [ "$arch" = s390x ]; then
         bash "$tree/cmake/unpack-seccomp.sh" "$arch" "$work/seccomp-$arch"
         options+=(-DDRAVELIN_SECCOMP_ROOT="$work/seccomp-$arch")
@@ -232,7 +231,7 @@ cross_options() {
 static_tarball_for() {
     local arch=$1 options
     cross_options "$arch"
-    release_build "$work/static-$arch" "${options[@]}" -DDRAVELIN_STATIC=ON
+    release_build "$work/static-$arch" "static-$arch" "${options[@]}" -DDRAVELIN_STATIC=ON
     package_of "$work/static-$arch" "dravelin-$version-*-linux.tar.gz"
 }
 static_tarball_i386() { static_tarball_for i386; }
@@ -283,7 +282,7 @@ dos_zip() {
     source "$tree/cmake/render_page.sh" ||
         { echo "release: no DOS package, neither mandoc nor groff is installed (Debian: mandoc)" >&2; exit 1; }
     # The DOS build keeps the build type its toolchain file chooses.
-    release_build "$build" -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/dos.cmake"
+    release_build "$build" dos
 
     # The entry's date and maintainer are those of the version's changelog
     # entry, from its last line: " -- NAME <ADDRESS>  DATE".
@@ -332,7 +331,7 @@ web_zip() {
     local build=$work/build-web files=$work/web name=dravelin-$version-web.zip
     command -v em++ >/dev/null || { echo "release: no web archive, em++ is missing (Debian: emscripten)" >&2; exit 1; }
     command -v zip >/dev/null || { echo "release: no web archive, zip is missing (Debian: zip)" >&2; exit 1; }
-    release_build "$build" -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/web.cmake" -DCMAKE_BUILD_TYPE=Release
+    release_build "$build" web -DCMAKE_BUILD_TYPE=Release
     mkdir -p "$files"
     cp "$build"/site/* "$files/"
     cp "$tree/LICENSE" "$files/LICENSE.txt"

@@ -54,11 +54,11 @@ cache_value() {  # $1 tree, $2 cache entry
     sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"
 }
 
-# Configures the tree $1 with the toolchain $2 if it has no cache yet, and
+# Configures the tree $1 with its preset $2 if it has no cache yet, and
 # brings its two programs up to date with the sources.
 build_tree() {
     if [ ! -f "$1/CMakeCache.txt" ]; then
-        cmake -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE="cmake/$2" >/dev/null
+        cmake --preset "$2" >/dev/null
     fi
     local type
     type=$(cache_value "$1" CMAKE_BUILD_TYPE)
@@ -72,7 +72,7 @@ trap 'rm -rf "$work"' EXIT
 files=$work/files
 mkdir -p "$files"
 
-for build in "build-win mingw-w64.cmake x86-64" "build-win32 mingw-w64-i686.cmake x86"; do
+for build in "build-win windows x86-64" "build-win32 windows32 x86"; do
     set -- $build
     build_tree "$1" "$2"
     mkdir -p "$files/$3"

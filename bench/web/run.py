@@ -7,7 +7,7 @@
 #
 #   /usr/bin/python3 bench/web/run.py [WEB_BUILD] [--engines chromium,firefox,webkit]
 #
-# WEB_BUILD (default build-web) must be built (cmake/web.cmake). The
+# WEB_BUILD (default build-web) must be built (the web preset). The
 # engines are started by tests/web/browsers.py: Debian's chromium,
 # chromium-driver, python3-selenium, firefox-esr, webkit2gtk-driver and
 # xvfb, and for Firefox puppeteer-core in WEB_BUILD/npm/node_modules

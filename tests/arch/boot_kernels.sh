@@ -43,10 +43,12 @@ boot_limit=300
 
 arches=("$@")
 [ ${#arches[@]} -gt 0 ] || arches=(arm64 armhf s390x)
+stage=architectures
+source tests/support/skips.sh
 
 for tool in cmake apt-get apt-cache dpkg-deb cpio gzip sha256sum timeout; do
     if ! command -v "$tool" >/dev/null; then
-        echo "architectures: skipped, $tool is missing"
+        skip "the kernel boots" "$tool is missing"
         exit 0
     fi
 done
@@ -132,14 +134,15 @@ seccomp_root() {
 
 # The confinement probe, and the programs too where asked: configured
 # with the tests so that the probe is the suite's own, but only these are
-# built. $1 the build folder, $2 the targets, $3... configure options.
+# built. $1 the build folder, $2 the targets, $3 the preset, $4...
+# further configure options.
 build_programs() {
-    local dir=$1 targets=$2
-    shift 2
+    local dir=$1 targets=$2 preset=$3
+    shift 3
     mkdir -p "$dir"
     if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_TESTS=ON -DDRAVELIN_SECCOMP=ON "$@" \
-            >"$dir/build.log" 2>&1 || return 1
+        cmake --preset "$preset" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_TESTS=ON \
+            -DDRAVELIN_SECCOMP=ON "$@" >"$dir/build.log" 2>&1 || return 1
     fi
     cmake --build "$dir" -j"$jobs" --target $targets >>"$dir/build.log" 2>&1
 }
@@ -247,18 +250,18 @@ for arch in "${arches[@]}"; do
     fi
     reason=$(missing_tool "$arch")
     if [ -n "$reason" ]; then
-        echo "$arch: skipped, $reason"
+        skip "the $arch kernel" "$reason"
         continue
     fi
     if ! fetch_machine "$arch"; then
-        echo "$arch: skipped, apt-get download of its kernel or busybox-static failed (no network?)"
+        skip_beyond_ci "the $arch kernel" "apt-get download of its kernel or busybox-static failed (no network?)"
         continue
     fi
     if ! seccomp=$(seccomp_root "$arch"); then
-        echo "$arch: skipped, apt-get download of libseccomp-dev:$arch failed (no network?)"
+        skip_beyond_ci "the $arch kernel" "apt-get download of libseccomp-dev:$arch failed (no network?)"
         continue
     fi
-    options=(-DDRAVELIN_STATIC=ON "-DCMAKE_TOOLCHAIN_FILE=cmake/linux-$arch.cmake")
+    options=()
     [ -z "$seccomp" ] || options+=(-DDRAVELIN_SECCOMP_ROOT="$seccomp")
     if ! release_programs "$arch"; then
         echo "$arch: FAILED to make its static tarball, see build-kernels/$arch/release/release.log:"
@@ -266,7 +269,7 @@ for arch in "${arches[@]}"; do
         wait
         exit 1
     fi
-    if ! build_programs "build-kstatic-$arch" confinement_probe "${options[@]}"; then
+    if ! build_programs "build-kstatic-$arch" confinement_probe "static-$arch" "${options[@]}"; then
         echo "$arch: FAILED to build, see build-kstatic-$arch/build.log:"
         tail -n 20 "build-kstatic-$arch/build.log" | sed 's/^/    /'
         wait
@@ -278,7 +281,7 @@ for arch in "${arches[@]}"; do
 done
 [ ${#ready[@]} -gt 0 ] || exit 0
 
-if ! build_programs build-knative "tresk vondle confinement_probe"; then
+if ! build_programs build-knative "tresk vondle confinement_probe" default; then
     echo "architectures: FAILED to build the native programs, see build-knative/build.log"
     wait
     exit 1

@@ -7,10 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build-asan
 jobs=$(nproc 2>/dev/null || echo 2)
+stage=sanitize
+source tests/support/skips.sh
 
 compiler=${CXX:-g++}
 if ! command -v "$compiler" >/dev/null; then
-    echo "sanitize: skipped, no C++ compiler $compiler"
+    skip "the stage" "no C++ compiler $compiler (Debian: g++)"
     exit 0
 fi
 probe=$(mktemp -d)
@@ -18,7 +20,7 @@ trap 'rm -rf "$probe"' EXIT
 echo 'int main() { return 0; }' >"$probe/probe.cpp"
 if ! "$compiler" -fsanitize=address,undefined "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null ||
     ! "$probe/probe"; then
-    echo "sanitize: skipped, $compiler cannot build with -fsanitize=address,undefined here"
+    skip "the stage" "$compiler cannot build and run a program with -fsanitize=address,undefined here"
     exit 0
 fi
 
@@ -34,21 +36,22 @@ cat >"$probe/lsan.supp" <<'EOF'
 leak:openScriptedStream
 EOF
 export LSAN_OPTIONS=suppressions=$probe/lsan.supp:print_suppressions=0
-# Confinement does not mix with the sanitizers' own system calls.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$compiler" \
-    -DDRAVELIN_SANITIZE=ON -DDRAVELIN_SECCOMP=OFF
-cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# The sanitize preset, in build-asan: confinement does not mix with the
+# sanitizers' own system calls.
+cmake --preset sanitize -DCMAKE_CXX_COMPILER="$compiler"
+cmake --build --preset sanitize -j"$jobs"
+ctest --preset sanitize -j"$jobs"
 
-# Sanitizers asked for the usual way, in CMAKE_CXX_FLAGS, leave the seccomp
-# filter out (it would kill their run-times' system calls) and say so once
-# at configure time; the programs then run as the sanitizer build's do.
-# Asked for beside confinement in so many words, the configure refuses.
+# Sanitizers asked for the usual way, in CMAKE_CXX_FLAGS (the default
+# preset in build-asan-flags), leave the seccomp filter out (it would kill
+# their run-times' system calls) and say so once at configure time; the
+# programs then run as the sanitizer build's do. Asked for beside
+# confinement in so many words, the configure refuses.
 flags_build=build-asan-flags
-cmake -S . -B "$flags_build" -DCMAKE_CXX_COMPILER="$compiler" -DDRAVELIN_TESTS=OFF \
+cmake --preset default -B "$flags_build" -DCMAKE_CXX_COMPILER="$compiler" -DDRAVELIN_TESTS=OFF \
     -DCMAKE_CXX_FLAGS=-fsanitize=address,undefined >"$probe/flags.log"
-said=$(grep -c 'Sanitizers: the programs are built without confinement' "$probe/flags.log" || true)
-if [ "$said" != 1 ]; then
+said=$(grep -c -e '-- Confinement: off, a sanitizer build' "$probe/flags.log" || true)
+if [ "$said" != 1 ] || [ "$(grep -c -e '-- Confinement: ' "$probe/flags.log")" != 1 ]; then
     echo "sanitize: a -fsanitize build told of its confinement $said times, not once"
     exit 1
 fi
@@ -71,7 +74,7 @@ for command in "tresk PROG.EXE PROG2.EXE" "tresk PROG.EXE PROG2.EXE -H100" "vond
         exit 1
     fi
 done
-if cmake -S . -B "$probe/refused" -DCMAKE_CXX_COMPILER="$compiler" -DDRAVELIN_TESTS=OFF \
+if cmake --preset default -B "$probe/refused" -DCMAKE_CXX_COMPILER="$compiler" -DDRAVELIN_TESTS=OFF \
     -DCMAKE_CXX_FLAGS=-fsanitize=address -DDRAVELIN_SECCOMP=ON >"$probe/refused.log" 2>&1 ||
     ! grep -q 'DRAVELIN_SECCOMP=ON with sanitizers' "$probe/refused.log"; then
     echo "sanitize: -fsanitize with -DDRAVELIN_SECCOMP=ON was not refused at configure time"

@@ -11,9 +11,11 @@ build=build-fuzz
 seconds=${DRAVELIN_FUZZ_SECONDS:-60}
 jobs=$(nproc 2>/dev/null || echo 2)
 targets=(vondle_report tresk_compare origin_value)
+stage=fuzz
+source tests/support/skips.sh
 
 if ! command -v clang++ >/dev/null; then
-    echo "fuzz: skipped, no clang++"
+    skip "the stage" "clang++ is missing (Debian: clang)"
     exit 0
 fi
 work=$(mktemp -d)
@@ -24,14 +26,14 @@ cat >"$work/probe.cpp" <<'EOF'
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }
 EOF
 if ! clang++ -fsanitize=fuzzer,address,undefined "$work/probe.cpp" -o "$work/probe" 2>/dev/null; then
-    echo "fuzz: skipped, clang++ has no libFuzzer runtime (Debian: libclang-rt-14-dev)"
+    skip "the stage" "clang++ has no libFuzzer runtime (Debian: libclang-rt-14-dev)"
     exit 0
 fi
 
-# Confinement does not mix with the sanitizers' own system calls.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DDRAVELIN_FUZZ=ON -DDRAVELIN_TESTS=OFF -DDRAVELIN_SECCOMP=OFF
-cmake --build "$build" -j"$jobs" --target "${targets[@]/#/fuzz_}"
+# The fuzz preset, in build-fuzz, builds the targets; confinement does
+# not mix with the sanitizers' own system calls.
+cmake --preset fuzz
+cmake --build --preset fuzz -j"$jobs"
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 failed=()

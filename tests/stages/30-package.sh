@@ -16,10 +16,12 @@ build=build-pkg
 jobs=$(nproc 2>/dev/null || echo 2)
 # Debian's modes for what CPack and the release write (they follow the umask).
 umask 022
+stage=package
+source tests/support/skips.sh
 
 for tool in dpkg-deb dpkg-buildpackage dh; do
     if ! command -v $tool >/dev/null; then
-        echo "package: skipped, no $tool on this machine (Debian: dpkg-dev debhelper)"
+        skip "the stage" "$tool is missing (Debian: dpkg-dev debhelper)"
         exit 0
     fi
 done
@@ -31,10 +33,10 @@ fail() {
     exit 1
 }
 
-# A fresh tree configured with no build type: the default has to be an
-# optimised build without assertions.
+# A fresh tree of the package preset, which names no build type: the
+# default has to be an optimised build without assertions.
 rm -rf "$build"
-cmake -S . -B "$build" -DDRAVELIN_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+cmake --preset package >/dev/null
 grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt" ||
     fail "the default build type is not Release"
 commands=$(grep '"command"' "$build/compile_commands.json") || fail "no compile commands"
@@ -51,7 +53,7 @@ for flag in "${hardening[@]}"; do
         fail "a source is compiled without $flag (above)"
     fi
 done
-cmake --build "$build" -j"$jobs" >/dev/null
+cmake --build --preset package -j"$jobs" >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in the cache"
 # The Debian package's version: this version and a Debian revision.
@@ -175,6 +177,8 @@ if command -v file >/dev/null; then
         file "$work/deb/usr/bin/$program" | grep -q ', stripped' ||
             fail "the packaged $program is not stripped"
     done
+else
+    skip "the check that the packaged programs are stripped" "file is missing (Debian: file)"
 fi
 
 # Debian's own checks. lintian: no error and no warning (the pedantic and
@@ -185,6 +189,7 @@ if command -v lintian >/dev/null; then
         fail "lintian finds errors or warnings in $deb (above)"
 else
     checked=${checked/lintian/no lintian}
+    skip lintian "lintian is missing (Debian: lintian)"
 fi
 # hardening-check: every check on both packaged programs. Control-flow
 # marks are asked only where this machine's C library lets the linker set
@@ -202,11 +207,16 @@ if command -v hardening-check >/dev/null; then
         fail "hardening-check ${options[*]} finds an unhardened program (above)"
 else
     checked=${checked/hardening-check/no hardening-check}
+    skip hardening-check "hardening-check is missing (Debian: devscripts)"
 fi
 
 # The manual pages: clean under every formatter this machine has, found by
 # name by man, and their examples in step with the programs' real output.
 pages_dir=$work/deb/usr/share/man
+for formatter in mandoc:mandoc groff:groff-base man:man-db; do
+    command -v "${formatter%:*}" >/dev/null ||
+        skip "the manual pages under ${formatter%:*}" "${formatter%:*} is missing (Debian: ${formatter#*:})"
+done
 for page in tresk vondle; do
     packaged=$pages_dir/man1/$page.1$man_suffix
     if [ -n "$man_suffix" ]; then
@@ -315,7 +325,7 @@ dos_missing=$(missing_tools i686-linux-gnu "")
 if [ -z "$dos_missing" ]; then
     dos=(dos_zip)
 else
-    echo "package: the DOS package is skipped, $dos_missing is missing"
+    skip "the DOS package" "$dos_missing is missing"
 fi
 # The browser page's zip needs emscripten, zip, and unzip for its check.
 web=()
@@ -323,7 +333,7 @@ web_missing=$(first_missing em++:emscripten zip:zip unzip:unzip)
 if [ -z "$web_missing" ]; then
     web=(web_zip)
 else
-    echo "package: the web archive is skipped, $web_missing is missing"
+    skip "the web archive" "$web_missing is missing"
 fi
 copy_tree "$work/one/dravelin"
 (umask 077 && copy_tree "$work/two/a/longer/path/to/another")
@@ -362,7 +372,7 @@ tar -xzf "$source" -C "$work/unpacked"
 [ "$(ls -A "$work/unpacked")" = "dravelin-$version" ] || fail "the source tarball has other top folders"
 unpacked=$work/unpacked/dravelin-$version
 {
-    cmake -S "$unpacked" -B "$work/unpacked-build" &&
+    cmake -S "$unpacked" --preset default -B "$work/unpacked-build" &&
         cmake --build "$work/unpacked-build" -j"$jobs" &&
         ctest --test-dir "$work/unpacked-build" --output-on-failure -j"$jobs"
 } >"$work/unpacked.log" 2>&1 || {
@@ -377,7 +387,7 @@ unpacked=$work/unpacked/dravelin-$version
 # with a build folder of another name inside it, stamped with the clone's
 # time (outside git the time would be the changelog's).
 package_source() {  # $1 the tree, $2 its build folder, $3 what it is
-    cmake -S "$1" -B "$2" -DDRAVELIN_TESTS=OFF >/dev/null
+    cmake -S "$1" --preset package -B "$2" >/dev/null
     cmake --build "$2" --target package_source >"$work/package_source.log" 2>&1 ||
         { cat "$work/package_source.log" >&2; fail "package_source failed in $3"; }
     if ! cmp "$2/dravelin-$version.tar.gz" "$source"; then
@@ -394,8 +404,7 @@ SOURCE_DATE_EPOCH=$(cmake -P "$work/one/dravelin/cmake/source_date_epoch.cmake")
 
 # The FreeDOS package, beside a DOS build of the same source.
 if [ ${#dos[@]} -gt 0 ]; then
-    cmake -S "$work/one/dravelin" -B "$work/dos-build" \
-        -DCMAKE_TOOLCHAIN_FILE="$work/one/dravelin/cmake/dos.cmake" >/dev/null
+    cmake -S "$work/one/dravelin" --preset dos -B "$work/dos-build" >/dev/null
     cmake --build "$work/dos-build" -j"$jobs" >/dev/null
     check_dos_zip "$work/one/dravelin-dist/DRAVELIN.ZIP" "$work/one/dravelin" "$work/dos-build" "$work/dos-zip"
     dos_checked=", DRAVELIN.ZIP"

@@ -15,13 +15,16 @@
 #
 # The chroot and the testbed are tarballs made by mmdebstrap from this
 # machine's apt sources, once, and kept in DRAVELIN_SBUILD_CACHE (default
-# ~/.cache/dravelin-sbuild); remove them to have them made anew. As root,
-# sbuild's unshare mode needs subordinate ids for root, which the stage
-# adds to /etc/subuid and /etc/subgid when they have none. Under CI=true a
-# missing tool fails the stage instead of skipping it.
+# ~/.cache/dravelin-sbuild, tests/support/chroot_tarball.sh); remove them
+# to have them made anew. sbuild's unshare mode maps the build's users
+# onto subordinate ids of whoever runs it: lines for that user in
+# /etc/subuid and /etc/subgid, which .ci/run adds for root. Without them,
+# or without a tool, the stage says what is missing and skips (under
+# CI=true it fails).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 stage=debian
+source tests/support/skips.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 umask 022
 
@@ -37,8 +40,7 @@ tools=(dpkg-source:dpkg-dev dh:debhelper sbuild:sbuild mmdebstrap:mmdebstrap
     reprotest:reprotest faketime:faketime disorderfs:disorderfs fusermount3:fuse3
     diffoscope:diffoscope-minimal cmake:cmake git:git)
 missing() {  # $1 what is missing
-    [ "${CI:-}" != true ] || fail "$1 is missing"
-    echo "$stage: skipped, $1 is missing"
+    skip "the stage" "$1 is missing"
     exit 0
 }
 for tool in "${tools[@]}"; do
@@ -86,46 +88,18 @@ timed() {  # $1 the check's name, $2... its command; prints its time
     echo "$stage: $name: ok, $((SECONDS - started)) s"
 }
 
-# The release and the architecture the chroots are for: this machine's.
-# shellcheck disable=SC1091 # the machine's own file
-suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-[ -n "$suite" ] || fail "/etc/os-release names no release (VERSION_CODENAME)"
-arch=$(dpkg --print-architecture)
-cache=${DRAVELIN_SBUILD_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dravelin-sbuild}
+# The chroots: this machine's release and architecture, kept in $cache.
+source tests/support/chroot_tarball.sh
 chroot=$cache/$suite-$arch.tar.zst
 testbed=$cache/$suite-$arch-testbed.tar.zst
 
-# sbuild's unshare mode maps the build's users onto root's subordinate ids.
-if [ "$(id -u)" = 0 ]; then
-    for file in /etc/subuid /etc/subgid; do
-        grep -q '^root:' "$file" 2>/dev/null || echo 'root:100000:65536' >>"$file"
-    done
-else
-    user=$(id -un)
-    if ! grep -q "^$user:" /etc/subuid || ! grep -q "^$user:" /etc/subgid; then
-        fail "sbuild's unshare mode needs lines for $user in /etc/subuid and /etc/subgid"
-    fi
+# sbuild's unshare mode maps the build's users onto this user's
+# subordinate ids (as root: .ci/run adds root:100000:65536 to both files).
+user=$(id -un)
+if ! grep -q "^$user:" /etc/subuid 2>/dev/null || ! grep -q "^$user:" /etc/subgid 2>/dev/null; then
+    missing "subordinate ids for $user (a line $user:100000:65536 in /etc/subuid and in /etc/subgid)"
 fi
 
-# The chroots come from the Debian archive this machine installs from: its
-# apt source files that name the release (none: mmdebstrap's default,
-# deb.debian.org with the release's updates and security archives).
-sources=()
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    if [ -f "$file" ] && grep -qE "^[^#]*\\b$suite\\b" "$file"; then
-        sources+=("$file")
-    fi
-done
-chroot_tarball() {  # $1 the tarball, $2... mmdebstrap's options
-    local tarball=$1 log
-    log=$logs/mmdebstrap-$(basename "$1").log
-    shift
-    [ -f "$tarball" ] && return
-    mkdir -p "$cache"
-    mmdebstrap "$@" "$suite" "$tarball.new.tar.zst" "${sources[@]}" >"$log" 2>&1 ||
-        { why "$log"; rm -f "$tarball.new.tar.zst"; fail "mmdebstrap $* failed"; }
-    mv "$tarball.new.tar.zst" "$tarball"
-}
 # The build chroot: build-essential and apt, as Debian's build daemons
 # have; the testbed: apt with apt-utils, which autopkgtest needs to install
 # the built packages and the tests' dependencies. Both at once: most of
@@ -269,7 +243,7 @@ timed "autopkgtest in the $suite testbed" installed_tests
 # disorderfs cannot shuffle the file order, and that variation goes too.
 variations=-user_group
 if ! [ -c /dev/fuse ]; then
-    echo "$stage: reprotest without its file-order variation: no /dev/fuse here"
+    skip_beyond_ci "reprotest's file-order variation" "no /dev/fuse here"
     variations+=,-fileordering
 fi
 reproduced() {

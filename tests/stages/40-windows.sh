@@ -14,16 +14,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(nproc 2>/dev/null || echo 2)
+stage=windows
+source tests/support/skips.sh
 
 for tool in x86_64-w64-mingw32-g++ wine wineboot wineserver; do
     if ! command -v "$tool" >/dev/null; then
-        echo "windows: skipped, $tool is missing (Debian: g++-mingw-w64-x86-64 wine wine64)"
+        skip "the stage" "$tool is missing (Debian: g++-mingw-w64-x86-64 wine wine64)"
         exit 0
     fi
 done
 build32=yes
 if ! command -v i686-w64-mingw32-g++ >/dev/null; then
-    echo "windows: the 32-bit build is skipped, i686-w64-mingw32-g++ is missing (Debian: g++-mingw-w64-i686)"
+    skip "the 32-bit build" "i686-w64-mingw32-g++ is missing (Debian: g++-mingw-w64-i686)"
     build32=no
 fi
 
@@ -34,17 +36,13 @@ fail() {
     exit 1
 }
 
-windows_tree() {  # $1 tree, $2 its toolchain file when the tree is new
-    local toolchain=()
-    if [ ! -f "$1/CMakeCache.txt" ]; then
-        toolchain=(-DCMAKE_TOOLCHAIN_FILE="cmake/$2")
-    fi
-    cmake -S . -B "$1" "${toolchain[@]}" -DDRAVELIN_TESTS=ON >/dev/null
-    cmake --build "$1" -j"$jobs"
+windows_tree() {  # $1 the preset (windows: build-win, windows32: build-win32)
+    cmake --preset "$1" -DDRAVELIN_TESTS=ON >/dev/null
+    cmake --build --preset "$1" -j"$jobs"
 }
-windows_tree build-win mingw-w64.cmake
+windows_tree windows
 if [ $build32 = yes ]; then
-    windows_tree build-win32 mingw-w64-i686.cmake
+    windows_tree windows32
 fi
 
 # One wine configuration for both builds, beside the 64-bit programs: a
@@ -82,13 +80,13 @@ run32=$build32
 if [ $build32 = yes ] && ! starts syswow64; then
     # 64-bit programs start, so the configuration is sound: wine itself has
     # no 32-bit half, and a new configuration would not help.
-    echo "windows: the 32-bit programs are not run, wine cannot start them (Debian: wine32:i386)"
+    skip_beyond_ci "the 32-bit programs' runs" "wine cannot start them (Debian: wine32:i386, which a mirror may not install beside this machine's libc)"
     run32=no
 fi
 
-ctest --test-dir build-win --output-on-failure --no-tests=error -j"$jobs"
+ctest --preset windows -j"$jobs"
 if [ $run32 = yes ]; then
-    ctest --test-dir build-win32 --output-on-failure --no-tests=error -j"$jobs"
+    ctest --preset windows32 -j"$jobs"
 fi
 
 # The golden tests from one native tree, configured for each Windows tree
@@ -99,7 +97,7 @@ for source in tests/*golden*_test.cpp; do
 done
 golden_suite() {  # $1 Windows tree
     echo "windows: golden tests of $1"
-    cmake -S . -B build-winhost -DDRAVELIN_WINDOWS_DIR="$PWD/$1" >/dev/null
+    cmake --preset default -B build-winhost -DDRAVELIN_WINDOWS_DIR="$PWD/$1" >/dev/null
     cmake --build build-winhost -j"$jobs" --target "${golden[@]}"
     ctest --test-dir build-winhost --output-on-failure --no-tests=error -j"$jobs" -L golden
 }
@@ -111,16 +109,16 @@ fi
 # The archive needs both builds, zip and a renderer of the manual pages.
 for tool in zip unzip; do
     if ! command -v $tool >/dev/null; then
-        echo "windows: the archive is not checked, $tool is missing (Debian: zip unzip)"
+        skip "the archive" "$tool is missing (Debian: zip unzip)"
         exit 0
     fi
 done
 if ! command -v mandoc >/dev/null && ! command -v groff >/dev/null; then
-    echo "windows: the archive is not checked, no mandoc or groff (Debian: mandoc)"
+    skip "the archive" "neither mandoc nor groff is installed (Debian: mandoc)"
     exit 0
 fi
 if [ $build32 = no ]; then
-    echo "windows: the archive is not checked, it needs the 32-bit build"
+    skip "the archive" "it needs the 32-bit build"
     exit 0
 fi
 

@@ -1,8 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: BSD-2-Clause
 # The whole native suite on the other Linux architectures: for each of
-# i386, arm64, armhf and s390x, build-<arch> is cross-built with its
-# toolchain file (cmake/linux-<arch>.cmake; Release, confinement on) and
+# i386, arm64, armhf and s390x, build-<arch> is cross-built by its preset
+# (cmake/linux-<arch>.cmake; Release, confinement on) and
 # CTest runs it there: i386 directly on this x86-64 kernel, the others
 # under qemu-user, which runs no seccomp filter, so their confinement tests
 # report themselves skipped (the real kernels are booted under qemu-system
@@ -20,13 +20,14 @@ unpack_s390x_seccomp() {
 }
 
 source tests/support/architectures.sh
+stage=architectures
+source tests/support/skips.sh
 
-# missing ARCH TRIPLET EMULATOR: what this machine lacks to build and run
-# ARCH, or nothing.
-missing() {
-    local arch=$1 triplet=$2 emulator=$3 tools
-    tools=$(missing_tools "$triplet" "$emulator")
-    [ -z "$tools" ] || { echo "$tools"; return; }
+# missing_libraries ARCH TRIPLET: what this machine lacks of ARCH's own
+# libraries, or nothing: packages of another architecture, which a mirror
+# whose other architectures lag behind this machine's libc cannot install.
+missing_libraries() {
+    local arch=$1 triplet=$2
     case $arch in
     s390x)
         unpack_s390x_seccomp ||
@@ -46,28 +47,33 @@ missing() {
     esac
 }
 
+# The suite's GoogleTest is built for each architecture from its sources.
+if [ ! -f /usr/src/googletest/CMakeLists.txt ]; then
+    skip "the stage" "GoogleTest's sources are missing (Debian: googletest)"
+    exit 0
+fi
 failed=()
 for entry in "${architectures[@]}"; do
     IFS=: read -r arch triplet emulator <<<"$entry"
-    lack=$(missing "$arch" "$triplet" "$emulator")
+    lack=$(missing_tools "$triplet" "$emulator")
     if [ -n "$lack" ]; then
-        echo "$arch: skipped, $lack is missing"
+        skip "$arch" "$lack is missing"
         continue
     fi
+    lack=$(missing_libraries "$arch" "$triplet")
+    if [ -n "$lack" ]; then
+        skip_beyond_ci "$arch" "$lack is missing"
+        continue
+    fi
+    # The architecture's preset, in build-<arch>: Release, confined (s390x's
+    # libseccomp from $s390x_root).
     build="build-$arch"
     start=$SECONDS
-    options=(-DCMAKE_BUILD_TYPE=Release -DDRAVELIN_SECCOMP=ON)
-    if [ ! -f "$build/CMakeCache.txt" ]; then
-        options+=(-DCMAKE_TOOLCHAIN_FILE=cmake/linux-$arch.cmake)
-    fi
-    if [ "$arch" = s390x ]; then
-        options+=(-DDRAVELIN_SECCOMP_ROOT="$s390x_root")
-    fi
     log="$build/architecture-tests.log"
     rm -f "$log"
-    if cmake -S . -B "$build" "${options[@]}" >/dev/null &&
-        cmake --build "$build" -j"$jobs" >"$build/build.log" 2>&1 &&
-        ctest --test-dir "$build" --output-on-failure -j"$jobs" >"$log" 2>&1; then
+    if cmake --preset "$arch" -DDRAVELIN_TESTS=ON >/dev/null &&
+        cmake --build --preset "$arch" -j"$jobs" >"$build/build.log" 2>&1 &&
+        ctest --preset "$arch" -j"$jobs" >"$log" 2>&1; then
         result=passed
     else
         result=FAILED

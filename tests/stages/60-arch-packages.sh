@@ -22,9 +22,11 @@ tests=build-pkgtest-amd64
 umask 022
 export LC_ALL=C
 
+stage="arch-packages"
+source tests/support/skips.sh
 for tool in dpkg-deb dpkg-query dpkg-buildpackage dh readelf; do
     if ! command -v $tool >/dev/null; then
-        echo "arch-packages: skipped, no $tool on this machine (Debian: dpkg dpkg-dev debhelper binutils)"
+        skip "the stage" "$tool is missing (Debian: dpkg dpkg-dev debhelper binutils)"
         exit 0
     fi
 done
@@ -32,7 +34,6 @@ done
 work=$(mktemp -d)
 # A failure while the releases run in the background (below) ends them too.
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-stage="arch-packages"
 source tests/support/release_stage.sh
 
 installed() {  # $@ packages, each installed
@@ -43,12 +44,12 @@ installed() {  # $@ packages, each installed
 
 source tests/support/architectures.sh
 
-# missing ARCH TRIPLET EMULATOR: what this machine lacks to make ARCH's
-# package and run its programs, or nothing.
-missing() {
-    local arch=$1 triplet=$2 emulator=$3 tools
-    tools=$(missing_tools "$triplet" "$emulator")
-    [ -z "$tools" ] || { echo "$tools"; return; }
+# missing_libraries ARCH: what this machine lacks of ARCH's own libraries
+# to make its package, or nothing: packages of another architecture, which
+# a mirror whose other architectures lag behind this machine's libc cannot
+# install.
+missing_libraries() {
+    local arch=$1
     if [ "$arch" = s390x ]; then
         bash cmake/unpack-seccomp.sh s390x "$work/seccomp-s390x" >/dev/null 2>&1 ||
             echo "libseccomp for s390x (apt-get download libseccomp-dev:s390x libseccomp2:s390x failed)"
@@ -65,9 +66,14 @@ routines=()
 declare -A emulator_of
 for entry in "${architectures[@]}"; do
     IFS=: read -r arch triplet emulator <<<"$entry"
-    lack=$(missing "$arch" "$triplet" "$emulator")
+    lack=$(missing_tools "$triplet" "$emulator")
     if [ -n "$lack" ]; then
-        echo "arch-packages: $arch skipped, $lack is missing"
+        skip "$arch" "$lack is missing"
+        continue
+    fi
+    lack=$(missing_libraries "$arch")
+    if [ -n "$lack" ]; then
+        skip_beyond_ci "$arch" "$lack is missing"
         continue
     fi
     archs+=("$arch")
@@ -81,7 +87,7 @@ for entry in "${architectures[@]}"; do
     esac
 done
 if [ ${#archs[@]} -eq 0 ]; then
-    echo "arch-packages: skipped, no architecture has its tools here"
+    echo "arch-packages: no architecture is left to test (above)"
     exit 0
 fi
 read_version
@@ -165,6 +171,7 @@ if command -v lintian >/dev/null; then
         fail "lintian finds errors or warnings (above)"
 else
     checked=${checked/lintian/no lintian}
+    skip lintian "lintian is missing (Debian: lintian)"
 fi
 # hardening-check on each program: PIE, stack protector, fortified
 # functions, read-only relocations bound at start-up. Control-flow marks
@@ -181,6 +188,7 @@ if command -v hardening-check >/dev/null; then
     done
 else
     checked=${checked/hardening-check/no hardening-check}
+    skip hardening-check "hardening-check is missing (Debian: devscripts)"
 fi
 
 # The golden suites on each package's programs.

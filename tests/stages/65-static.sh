@@ -25,25 +25,26 @@ tests=build-static-tests
 umask 022
 export LC_ALL=C
 
+stage=static
+source tests/support/skips.sh
 for tool in readelf tar gzip; do
     if ! command -v $tool >/dev/null; then
-        echo "static: skipped, no $tool on this machine (Debian: binutils tar gzip)"
+        skip "the stage" "$tool is missing (Debian: binutils tar gzip)"
         exit 0
     fi
 done
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-stage=static
 source tests/support/release_stage.sh
 
 source tests/support/architectures.sh
 
-# The target's static libseccomp, or what is missing.
-missing() {  # ARCH TRIPLET EMULATOR
-    local arch=$1 triplet=$2 emulator=$3 tools
-    tools=$(missing_tools "$triplet" "$emulator")
-    [ -z "$tools" ] || { echo "$tools"; return; }
+# The target's static libseccomp, or what is missing of it: a package of
+# another architecture, which a mirror whose other architectures lag
+# behind this machine's libc cannot install.
+missing_libraries() {  # ARCH TRIPLET
+    local arch=$1 triplet=$2
     if [ "$arch" = s390x ]; then
         bash cmake/unpack-seccomp.sh s390x "$work/seccomp-s390x" >/dev/null 2>&1 ||
             echo "libseccomp for s390x (apt-get download libseccomp-dev:s390x libseccomp2:s390x failed)"
@@ -61,21 +62,26 @@ add_machine() {  # MACHINE ROUTINE ELF EMULATOR
     routine_of[$1]=$2 elf_of[$1]=$3 emulator_of[$1]=$4
 }
 if [ "$(uname -m)" != x86_64 ]; then
-    echo "static: skipped, the stage runs on x86-64 machines"
+    skip_beyond_ci "the stage" "it runs on x86-64 machines"
     exit 0
 fi
 if [ -f /usr/lib/x86_64-linux-gnu/libseccomp.a ]; then
     add_machine x86_64 static_tarball "Advanced Micro Devices X86-64" root
 else
-    echo "static: x86_64 skipped, libseccomp.a is missing (Debian: libseccomp-dev)"
+    skip x86_64 "libseccomp.a is missing (Debian: libseccomp-dev)"
 fi
 declare -A machine_name=([i386]=i686 [arm64]=aarch64 [armhf]=armhf [s390x]=s390x)
 declare -A elf_name=([i386]="Intel 80386" [arm64]=AArch64 [armhf]=ARM [s390x]="IBM S/390")
 for entry in "${architectures[@]}"; do
     IFS=: read -r arch triplet emulator <<<"$entry"
-    lack=$(missing "$arch" "$triplet" "$emulator")
+    lack=$(missing_tools "$triplet" "$emulator")
     if [ -n "$lack" ]; then
-        echo "static: ${machine_name[$arch]} skipped, $lack is missing"
+        skip "${machine_name[$arch]}" "$lack is missing"
+        continue
+    fi
+    lack=$(missing_libraries "$arch" "$triplet")
+    if [ -n "$lack" ]; then
+        skip_beyond_ci "${machine_name[$arch]}" "$lack is missing"
         continue
     fi
     add_machine "${machine_name[$arch]}" "static_tarball_$arch" "${elf_name[$arch]}" "${emulator:-root}"
@@ -84,15 +90,17 @@ done
 if [ "$(id -u)" != 0 ] || ! unshare --mount --propagation private true 2>/dev/null; then
     kept=()
     for machine in "${machines[@]}"; do
-        if [ "${emulator_of[$machine]}" = root ]; then
-            echo "static: $machine skipped, its empty roots need root and util-linux's unshare"
-        else
+        if [ "${emulator_of[$machine]}" != root ]; then
             kept+=("$machine")
+        elif [ "$(id -u)" != 0 ]; then
+            skip "$machine" "its empty roots need root (chroot and mounts)"
+        else
+            skip_beyond_ci "$machine" "its empty roots need a mount namespace, which util-linux's unshare cannot make here"
         fi
     done
     machines=("${kept[@]}")
 fi
-[ ${#machines[@]} -gt 0 ] || { echo "static: skipped, no machine has its tools here"; exit 0; }
+[ ${#machines[@]} -gt 0 ] || { echo "static: no machine is left to test (above)"; exit 0; }
 
 read_version
 

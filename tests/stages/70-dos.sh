@@ -22,7 +22,7 @@
 # as CR LF, and each exit status as ERRORLEVEL tells it. One summary line
 # per DOS; any failure fails the stage. The FreeDOS boot floppy comes from
 # DRAVELIN_FREEDOS_IMG or ../shared/freedos/FDBOOT.IMG beside the tree;
-# without it that half says so and is skipped.
+# without it that half says so and is skipped (tests/support/skips.sh).
 #
 # The native tree is DRAVELIN_DOS_NATIVE_TREE (default build, which
 # tests/run_all.sh has built before the stages run).
@@ -33,11 +33,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build=build-dos
 native=${DRAVELIN_DOS_NATIVE_TREE:-build}
 export LC_ALL=C
+stage=dos
+source tests/support/skips.sh
 
 for tool in i686-linux-gnu-g++ dosbox qemu-system-i386 mcopy mkfs.fat perl od timeout; do
     if ! command -v "$tool" >/dev/null; then
-        echo "dos: skipped, $tool is missing" \
-            "(Debian: g++-i686-linux-gnu dosbox qemu-system-x86 mtools dosfstools)"
+        skip "the stage" "$tool is missing (Debian: g++-i686-linux-gnu dosbox qemu-system-x86 mtools dosfstools)"
         exit 0
     fi
 done
@@ -51,10 +52,8 @@ fail() {
 
 # ---- the programs -------------------------------------------------------
 
-toolchain=()
-[ -f "$build/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake)
-cmake -S . -B "$build" "${toolchain[@]}" >"$work/build-dos.log" 2>&1 &&
-    cmake --build "$build" -j"$jobs" >>"$work/build-dos.log" 2>&1 ||
+cmake --preset dos >"$work/build-dos.log" 2>&1 &&
+    cmake --build --preset dos -j"$jobs" >>"$work/build-dos.log" 2>&1 ||
     { tail -n 30 "$work/build-dos.log" >&2; fail "the DOS build in $build failed"; }
 for program in TRESK VONDLE; do
     [ "$(head -c 2 "$build/$program.EXE")" = MZ ] || fail "$build/$program.EXE is no MZ executable"
@@ -113,18 +112,18 @@ types=(None "" Debug Release RelWithDebInfo MinSizeRel)
 type_dirs=(NONE EMPTY DEBUG RELEASE RELDEBUG MINSIZE)
 for i in "${!types[@]}"; do
     dir=$work/type-${type_dirs[i]}
-    { cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DCMAKE_BUILD_TYPE="${types[i]}" &&
+    { cmake --preset dos -B "$dir" -DCMAKE_BUILD_TYPE="${types[i]}" &&
         cmake --build "$dir" -j"$jobs"; } >"$work/type.log" 2>&1 ||
         { tail -n 20 "$work/type.log" >&2; fail "the DOS build of type '${types[i]}' failed"; }
 done
 refusal="   The DOS build of type 'Debug' compiles without optimisation, which cannot link: give it -Os (every build type's default with cmake/dos.cmake), or use -DCMAKE_BUILD_TYPE=MinSizeRel"
-if cmake -S . -B "$work/type-O0" -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DCMAKE_BUILD_TYPE=Debug \
+if cmake --preset dos -B "$work/type-O0" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" >"$work/type.log" 2>&1 || ! grep -qxF "$refusal" "$work/type.log"; then
     tail -n 20 "$work/type.log" >&2
     fail "a DOS build without optimisation was not refused at configure time with its one line"
 fi
 budget="the program does not fit its 64 KiB segment: code, data and .bss leave less than the 33808 bytes of heap and 6400 of stack it needs (build it with -Os)"
-cmake -S . -B "$work/type-O3" -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DCMAKE_BUILD_TYPE=Release \
+cmake --preset dos -B "$work/type-O3" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE=-O3 >"$work/type.log" 2>&1 || fail "the DOS build with -O3 does not configure"
 if cmake --build "$work/type-O3" --target tresk >"$work/type.log" 2>&1 ||
     ! grep -qF ": $budget" "$work/type.log" || [ -e "$work/type-O3/TRESK.EXE" ]; then
@@ -133,7 +132,7 @@ if cmake --build "$work/type-O3" --target tresk >"$work/type.log" 2>&1 ||
 fi
 
 golden=(tresk_golden_test vondle_golden_test)
-[ -f "$native/CMakeCache.txt" ] || cmake -S . -B "$native" >"$work/native.log" 2>&1
+[ -f "$native/CMakeCache.txt" ] || cmake --preset default -B "$native" >"$work/native.log" 2>&1
 cmake --build "$native" -j"$jobs" --target tresk vondle "${golden[@]}" >>"$work/native.log" 2>&1 ||
     { tail -n 30 "$work/native.log" >&2; fail "the native tree $native does not build"; }
 native=$(cd "$native" && pwd)
@@ -266,7 +265,7 @@ for tool in zip:zip unzip:unzip dpkg-parsechangelog:dpkg-dev; do
     fi
 done
 if [ -n "$package_missing" ]; then
-    echo "dos: DRAVELIN.ZIP is not made and run, $package_missing is missing"
+    skip DRAVELIN.ZIP "$package_missing is missing"
 else
     bash cmake/release.sh "$work/dist" dos_zip >"$work/release.log" 2>&1 ||
         { tail -n 30 "$work/release.log" >&2; fail "cmake/release.sh dos_zip failed"; }
@@ -480,7 +479,7 @@ echo "dos: DOSBox session: $count runs in $((SECONDS - started)) s"
 
 floppy=${DRAVELIN_FREEDOS_IMG:-$tree/../shared/freedos/FDBOOT.IMG}
 if [ ! -f "$floppy" ]; then
-    echo "freedos: skipped, no boot floppy at $floppy (set DRAVELIN_FREEDOS_IMG)"
+    skip_beyond_ci "the FreeDOS session" "no boot floppy at $floppy (set DRAVELIN_FREEDOS_IMG)"
 else
     # The kernel reads C: only from a FAT16 partition at sector 63 whose
     # table entry gives the geometry it computes itself: 16 heads, 63

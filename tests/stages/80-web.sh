@@ -22,7 +22,8 @@
 # tests/run_all.sh has built), DRAVELIN_WEB_ENGINES the engines (default
 # chromium,firefox,webkit). DRAVELIN_WEB_SCREENSHOT=web/screenshot.png
 # also remakes the README's picture of the page. A missing tool skips
-# what needs it, except under CI=true, where it fails the stage.
+# what needs it (tests/support/skips.sh), except under CI=true, where it
+# fails the stage.
 set -euo pipefail
 # No __pycache__ in the tree from importing tests/web/browsers.py.
 export PYTHONDONTWRITEBYTECODE=1
@@ -32,13 +33,10 @@ build=${DRAVELIN_WEB_TREE:-build-web}
 native=${DRAVELIN_WEB_NATIVE_TREE:-build}
 
 engines=${DRAVELIN_WEB_ENGINES:-chromium,firefox,webkit}
-# A broken install must not pass as a skip on CI.
-lacking() {
-    if [ "${CI:-}" = true ]; then
-        echo "web: FAILED: $1 is missing (Debian: $2)" >&2
-        exit 1
-    fi
-    echo "web: skipped ${3:-the stage}, $1 is missing (Debian: $2)"
+stage=web
+source tests/support/skips.sh
+lacking() {  # $1 what, $2 its Debian packages, $3 the part (default: the stage)
+    skip "${3:-the stage}" "$1 is missing (Debian: $2)"
 }
 for tool in em++:emscripten node:nodejs; do
     if ! command -v "${tool%%:*}" >/dev/null; then
@@ -80,14 +78,44 @@ fail() {
     exit 1
 }
 
-cmake -S . -B "$native" >"$work/native.log" 2>&1 &&
+cmake --preset default -B "$native" >"$work/native.log" 2>&1 &&
     cmake --build "$native" -j"$jobs" --target tresk vondle >>"$work/native.log" 2>&1 ||
     { tail -n 30 "$work/native.log" >&2; fail "the native build in $native failed"; }
-toolchain=()
-[ -f "$build/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/web.cmake)
-cmake -S . -B "$build" "${toolchain[@]}" >"$work/web.log" 2>&1 &&
+cmake --preset web -B "$build" >"$work/web.log" 2>&1 &&
     cmake --build "$build" -j"$jobs" >>"$work/web.log" 2>&1 ||
     { tail -n 30 "$work/web.log" >&2; fail "the web build in $build failed"; }
+
+# cmake/web.cmake takes the emscripten the environment names: EMSCRIPTEN,
+# EMSDK (an emsdk checkout), the em-config on PATH. Each is this
+# machine's emscripten, reached through a folder of links laid out as
+# that way finds it, and a project of one line says which it was given.
+mkdir -p "$work/emscripten/probe" "$work/emscripten/emsdk/upstream" "$work/emscripten/bin"
+emscripten=$(dirname "$(readlink -f "$(command -v em++)")")
+[ -f "$emscripten/cmake/Modules/Platform/Emscripten.cmake" ] ||
+    emscripten=$(em-config EMSCRIPTEN_ROOT)
+ln -s "$emscripten" "$work/emscripten/root"
+ln -s "$emscripten" "$work/emscripten/emsdk/upstream/emscripten"
+for file in "$emscripten"/*; do
+    ln -s "$file" "$work/emscripten/bin/"
+done
+rm -f "$work/emscripten/bin/em-config"
+printf '#!/bin/sh\nexec "%s/em-config" "$@"\n' "$(dirname "$(command -v em-config)")" >"$work/emscripten/bin/em-config"
+chmod +x "$work/emscripten/bin/em-config"
+printf 'cmake_minimum_required(VERSION 3.20)\nproject(probe CXX)\nmessage(STATUS "emscripten: ${DRAVELIN_EMSCRIPTEN_ROOT}")\n' \
+    >"$work/emscripten/probe/CMakeLists.txt"
+found_by() {  # $1 the folder expected, then the environment's settings
+    local expected=$1 said
+    shift
+    rm -rf "$work/emscripten/tree"
+    # no preset: a project of its own, with the toolchain file alone
+    said=$(env "$@" cmake -S "$work/emscripten/probe" -B "$work/emscripten/tree" \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/web.cmake" 2>&1 | sed -n 's/^-- emscripten: //p')
+    [ "$said" = "$expected" ] || fail "cmake/web.cmake with $* took the emscripten at '$said', not $expected"
+}
+found_by "$work/emscripten/root" EMSCRIPTEN="$work/emscripten/root"
+found_by "$work/emscripten/emsdk/upstream/emscripten" EMSDK="$work/emscripten/emsdk"
+found_by "$work/emscripten/bin" PATH="$work/emscripten/bin:$PATH"
+echo "web: cmake/web.cmake finds emscripten from EMSCRIPTEN, EMSDK and the em-config on PATH"
 [ -f "$build/site/index.html" ] && [ -f "$build/site/programs.js" ] ||
     fail "$build/site lacks index.html or programs.js"
 echo "web: the site is $(du -sk "$build/site" | cut -f1) KiB in $(ls "$build/site" | wc -l) files"
@@ -142,4 +170,11 @@ else
 fi
 
 screenshot=${DRAVELIN_WEB_SCREENSHOT:+$PWD/$DRAVELIN_WEB_SCREENSHOT}
-"$python" tests/web/page_test.py "$build/site" "$native" "$work" "$modules" "$usable" $screenshot
+# The browsers keep what they write beside their profiles: WebKit saves
+# into the home folder, and Chromium and Firefox keep crash report
+# settings in ~/.config, so the home folder is the stage's own (caches
+# stay where they are).
+mkdir -p "$work/home"
+caches=${XDG_CACHE_HOME:-$HOME/.cache}
+HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+    XDG_CACHE_HOME=$caches "$python" tests/web/page_test.py "$build/site" "$native" "$work" "$modules" "$usable" $screenshot

@@ -46,11 +46,12 @@ wait_for_releases() {
     wait "$release_b" || { tail -n 30 "$work/release-b.log" >&2; fail "cmake/release.sh failed in $copy"; }
 }
 
-# golden_test_tree NAME PROGRAMS EMULATOR: the test tree configured to run
-# the programs in the folder PROGRAMS (NAME's, unpacked) through EMULATOR
-# (a ;-separated command, or nothing: directly), its golden suites built.
+# golden_test_tree NAME PROGRAMS EMULATOR: the test tree (the default
+# preset in $tests) configured to run the programs in the folder PROGRAMS
+# (NAME's, unpacked) through EMULATOR (a ;-separated command, or nothing:
+# directly), its golden suites built.
 golden_test_tree() {
-    cmake -S . -B "$tests" -DDRAVELIN_PROGRAM_DIR="$2" \
+    cmake --preset default -B "$tests" -DDRAVELIN_TESTS=ON -DDRAVELIN_PROGRAM_DIR="$2" \
         -DDRAVELIN_PROGRAM_EMULATOR="$3" >"$work/tests-$1.log" 2>&1 &&
         cmake --build "$tests" -j"$jobs" --target "${golden[@]}" >>"$work/tests-$1.log" 2>&1 ||
         { tail -n 30 "$work/tests-$1.log" >&2; fail "the test tree $tests does not build for $1"; }

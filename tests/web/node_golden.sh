@@ -7,10 +7,10 @@
 #
 #   bash tests/web/node_golden.sh [WEB_BUILD [TEST_TREE]]
 #
-# WEB_BUILD (default build-web) is configured with cmake/web.cmake and
+# WEB_BUILD (default build-web) is configured by the web preset and
 # built when it is not; TEST_TREE (default build-web-node) is a native
-# tree whose tests run WEB_BUILD/node's programs under node
-# (-DDRAVELIN_PROGRAM_DIR, -DDRAVELIN_PROGRAM_EMULATOR=node). The cases
+# tree of the default preset whose tests run WEB_BUILD/node's programs
+# under node (-DDRAVELIN_PROGRAM_DIR, -DDRAVELIN_PROGRAM_EMULATOR=node). The cases
 # that node cannot express are skipped, each with its reason
 # (whyNodeCannotRun in tests/support/fixtures.h). Without em++ or node it
 # says so and succeeds.
@@ -19,9 +19,11 @@ cd "$(dirname "$0")/../.."
 web=${1:-build-web}
 tests=${2:-build-web-node}
 jobs=$(nproc 2>/dev/null || echo 2)
+stage="node golden"
+source tests/support/skips.sh
 for tool in em++:emscripten node:nodejs; do
     if ! command -v "${tool%%:*}" >/dev/null; then
-        echo "node golden: skipped, ${tool%%:*} is missing (Debian: ${tool#*:})"
+        skip "the node programs' tests" "${tool%%:*} is missing (Debian: ${tool#*:})"
         exit 0
     fi
 done
@@ -33,11 +35,11 @@ step() {  # $1 what, then the command
     "$@" >"$log" 2>&1 || { cat "$log" >&2; echo "node golden: $what failed" >&2; exit 1; }
 }
 if [ ! -f "$web/CMakeCache.txt" ]; then
-    step "configuring $web" cmake -S . -B "$web" -DCMAKE_TOOLCHAIN_FILE=cmake/web.cmake
+    step "configuring $web" cmake --preset web -B "$web"
 fi
 step "building $web" cmake --build "$web" -j"$jobs" --target tresk_node vondle_node
 programs=$(cd "$web/node" && pwd)
-step "configuring $tests" cmake -S . -B "$tests" -DDRAVELIN_PROGRAM_DIR="$programs" \
+step "configuring $tests" cmake --preset default -B "$tests" -DDRAVELIN_TESTS=ON -DDRAVELIN_PROGRAM_DIR="$programs" \
     -DDRAVELIN_PROGRAM_EMULATOR=node
 groups=(tresk_golden_test vondle_golden_test fault_test)
 step "building $tests" cmake --build "$tests" -j"$jobs" --target "${groups[@]}"

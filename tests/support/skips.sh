@@ -1,0 +1,38 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# shellcheck shell=bash disable=SC2154 # the stage sets $stage
+# How a stage leaves out what this machine cannot test, for the stages to
+# source once they have set $stage (the word their lines start with):
+#
+#   skip PART REASON            for a cause .ci/run mends (a tool or
+#                               package it installs, a setting it makes):
+#                               under CI=true this fails the stage instead
+#   skip_beyond_ci PART REASON  for a cause .ci/run cannot mend (a mirror
+#                               without another architecture's packages,
+#                               a container without /dev/fuse, a file CI
+#                               does not hand over), allowed under CI=true
+#
+# PART is what is left out ("the stage", an architecture, an engine, the
+# FreeDOS session), REASON why, with the Debian package that brings what
+# is missing. Each prints "STAGE: PART skipped, REASON" and adds one line
+# "STAGE: PART: REASON" to the file DRAVELIN_SKIPPED names, which
+# tests/run_all.sh lists at its end. Neither ends the stage: a stage that
+# skips everything exits after it.
+
+skip() {  # PART REASON
+    if [ "${CI:-}" = true ]; then
+        echo "$stage: FAILED: $1 skipped under CI=true, $2 (.ci/run should provide it)" >&2
+        exit 1
+    fi
+    skip_listed "$1" "$2"
+}
+
+skip_beyond_ci() {  # PART REASON
+    skip_listed "$1" "$2 (beyond what .ci/run can provide)"
+}
+
+skip_listed() {  # PART REASON
+    echo "$stage: $1 skipped, $2"
+    if [ -n "${DRAVELIN_SKIPPED:-}" ]; then
+        echo "$stage: $1: $2" >>"$DRAVELIN_SKIPPED"
+    fi
+}
