@@ -8,14 +8,7 @@
 # The library: GoogleTest as installed (Debian: libgtest-dev); for another
 # Linux architecture, GoogleTest built from Debian's sources (googletest,
 # see tests/CMakeLists.txt); a Windows tree's tests need none.
-string(TOUPPER "${DRAVELIN_TESTS}" tests_asked)
-if(NOT tests_asked STREQUAL "AUTO")
-  if(DRAVELIN_TESTS)
-    set(tests_asked ON)
-  else()
-    set(tests_asked OFF)
-  endif()
-endif()
+dravelin_auto_option(DRAVELIN_TESTS tests_asked)
 
 set(DRAVELIN_SUITE OFF)
 if(tests_asked STREQUAL "OFF")
