@@ -39,6 +39,16 @@ const ByteGrid = (() => {
         return { cell, plain, mark };
     }
 
+    // A name given to a cell is its title, shown on pointing, and its
+    // accessible name, read by a screen reader in place of its digits.
+    function nameCell(cell, name) {
+        cell.title = name || '';
+        if (name)
+            cell.setAttribute('aria-label', name);
+        else
+            cell.removeAttribute('aria-label');
+    }
+
     // element: the grid's element, empty; rowsShown: the rows on screen;
     // idPrefix: unique in the page, for aria-activedescendant.
     function create(element, rowsShown, idPrefix) {
@@ -80,7 +90,9 @@ const ByteGrid = (() => {
         //   marked: one flag for each of bytes, or null;
         //   current: the offset whose cell is aria-current, or -1;
         //   cursor: the offset of the cursor's cell, or -1;
-        //   titleOf(offset): a cell's title, or null for none (optional).
+        //   titleOf(offset): a cell's title, or null for none (optional);
+        //   nameOf(offset): a cell's title and accessible name in one, or
+        //     null for neither, its digits then naming it (optional).
         function render(view) {
             shown = view;
             const from = view.top * ROW_BYTES;
@@ -123,6 +135,8 @@ const ByteGrid = (() => {
                         cursorCell = cell;
                     if (view.titleOf)
                         cell.title = view.titleOf(offset) || '';
+                    if (view.nameOf)
+                        nameCell(cell, view.nameOf(offset));
                     characters += CHARACTERS[byte];
                 }
                 parts.characters.textContent = present > 0 ? '|' + characters + '|' : '';
