@@ -49,6 +49,10 @@ const ByteGrid = (() => {
             cell.removeAttribute('aria-label');
     }
 
+    function inRanges(ranges, offset) {
+        return ranges.some(([start, end]) => offset >= start && offset < end);
+    }
+
     // element: the grid's element, empty; rowsShown: the rows on screen;
     // idPrefix: unique in the page, for aria-activedescendant.
     function create(element, rowsShown, idPrefix) {
@@ -92,7 +96,9 @@ const ByteGrid = (() => {
         //   cursor: the offset of the cursor's cell, or -1;
         //   titleOf(offset): a cell's title, or null for none (optional);
         //   nameOf(offset): a cell's title and accessible name in one, or
-        //     null for neither, its digits then naming it (optional).
+        //     null for neither, its digits then naming it (optional);
+        //   selected: the ranges [start, end) of offsets whose cells are
+        //     selected, or undefined for a grid that selects nothing.
         function render(view) {
             shown = view;
             const from = view.top * ROW_BYTES;
@@ -137,11 +143,19 @@ const ByteGrid = (() => {
                         cell.title = view.titleOf(offset) || '';
                     if (view.nameOf)
                         nameCell(cell, view.nameOf(offset));
+                    if (view.selected)
+                        cell.setAttribute('aria-selected', String(inRanges(view.selected, offset)));
+                    else
+                        cell.removeAttribute('aria-selected');
                     characters += CHARACTERS[byte];
                 }
                 parts.characters.textContent = present > 0 ? '|' + characters + '|' : '';
             }
             element.setAttribute('aria-rowcount', String(view.rowCount));
+            if (view.selected)
+                element.setAttribute('aria-multiselectable', 'true');
+            else
+                element.removeAttribute('aria-multiselectable');
             if (currentCell)
                 currentCell.setAttribute('aria-current', 'true');
             if (cursorCell) {
