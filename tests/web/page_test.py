@@ -11,6 +11,8 @@ checks it against the native programs on the same files:
   - the pictures: one mark per tresk row at the row's place, and vondle's
     layout, ticks, entry point and stack against the header's bytes as
     read here and against vondle's own report;
+  - the Header tool's bytes, each named field by field against vondle's
+    report and linked both ways with it (tests/web/header_bytes_test.py);
   - runs by keyboard alone, Save's file, Copy, Cancel on a big pair (the
     worker gone after it), the bad inputs (a dropped folder, no file, a
     file gone before Run), progress and memory while a big pair runs (in
@@ -40,6 +42,7 @@ import time
 import traceback
 
 import browsers
+import header_bytes_test
 
 SITE, NATIVE, WORK, NODE_MODULES = (os.path.abspath(a) for a in sys.argv[1:5])
 ENGINES = sys.argv[5].split(',')
@@ -1139,6 +1142,10 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
             lambda: check_copy(driver, *by_args['prög %s.EXE ünï.exe']),
             lambda: check_bad_inputs(driver, file_url, f),
         ]
+        page = sys.modules[__name__]
+        others += [lambda: header_bytes_test.check_header_bytes(page, driver, file_url, 'file://'),
+                   lambda: header_bytes_test.check_header_bytes(page, driver, http_url, 'server'),
+                   lambda: header_bytes_test.check_header_bytes_keyboard(page, driver, file_url)]
         if engine == 'chromium':
             others.append(lambda: check_scan_places(driver, file_url))
         big = big_pair(BIG)
