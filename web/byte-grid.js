@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// A grid of bytes, 16 a row, laid out as `hexdump -C` lays out a row: the
+// address, the bytes in hex and their characters. It is an ARIA grid
+// (each row a row, its address a rowheader, each byte a gridcell holding
+// its two digits; the characters are hidden from the accessibility tree,
+// the digits saying the same), and it holds only the rows on screen: its
+// owner says which rows they are and hands it their bytes, read by a
+// reader that keeps a few blocks of its file. Offsets are plain Numbers,
+// whatever the file's size.
+'use strict';
+
+const ByteGrid = (() => {
+    const ROW_BYTES = 16;
+
+    function hex(value, width) {
+        return value.toString(16).toUpperCase().padStart(width, '0');
+    }
+
+    function characterOf(byte) {
+        return byte >= 0x20 && byte < 0x7F ? String.fromCharCode(byte) : '.';
+    }
+
+    // element: the role=grid element, empty; rowsShown: the rows on
+    // screen; idPrefix: unique in the page, for aria-activedescendant.
+    function create(element, rowsShown, idPrefix) {
+        element.setAttribute('role', 'grid');
+        element.setAttribute('aria-readonly', 'true');
+        element.setAttribute('aria-colcount', String(ROW_BYTES + 1));
+        const slots = [];
+        for (let slot = 0; slot < rowsShown; ++slot) {
+            const row = document.createElement('div');
+            row.className = 'byte-row';
+            row.setAttribute('role', 'row');
+            const address = document.createElement('span');
+            address.className = 'byte-address';
+            address.setAttribute('role', 'rowheader');
+            address.setAttribute('aria-colindex', '1');
+            row.append(address);
+            const cells = [];
+            for (let column = 0; column < ROW_BYTES; ++column) {
+                const cell = document.createElement('span');
+                cell.className = 'byte';
+                cell.id = idPrefix + '-' + slot + '-' + column;
+                cell.setAttribute('role', 'gridcell');
+                cell.setAttribute('aria-colindex', String(column + 2));
+                cell.dataset.column = String(column);
+                cells.push(cell);
+            }
+            const characters = document.createElement('span');
+            characters.className = 'byte-characters';
+            characters.setAttribute('aria-hidden', 'true');
+            row.append(characters);
+            row.hidden = true;
+            element.append(row);
+            slots.push({ row, address, cells, characters });
+        }
+
+        let shown = null;
+
+        // What to show, all offsets in the grid's own numbering (a
+        // compared offset, a file offset):
+        //   top: the first row on screen; rowCount: the rows there are;
+        //   addressOf(row): its rowheader's text;
+        //   bytes: the bytes from offset top * 16 on, as many as there are
+        //     (fewer than a screen's at the end of what this grid shows);
+        //   marked: one flag for each of bytes, or null;
+        //   current: the offset whose cell is aria-current, or -1;
+        //   cursor: the offset of the cursor's cell, or -1;
+        //   titleOf(offset): a cell's title, or null for none.
+        function render(view) {
+            shown = view;
+            const from = view.top * ROW_BYTES;
+            let cursorCell = null;
+            for (let slot = 0; slot < rowsShown; ++slot) {
+                const parts = slots[slot];
+                const row = view.top + slot;
+                parts.row.hidden = row >= view.rowCount;
+                if (parts.row.hidden)
+                    continue;
+                parts.row.setAttribute('aria-rowindex', String(row + 1));
+                parts.address.textContent = view.addressOf(row);
+                const first = (row - view.top) * ROW_BYTES;
+                const present = Math.max(0, Math.min(ROW_BYTES, view.bytes.length - first));
+                parts.row.classList.toggle('beyond', present === 0);
+                let characters = '';
+                for (let column = 0; column < ROW_BYTES; ++column) {
+                    const cell = parts.cells[column];
+                    if (column >= present) {
+                        if (cell.parentNode)
+                            cell.remove();
+                        continue;
+                    }
+                    const at = first + column;
+                    const offset = from + at;
+                    const byte = view.bytes[at];
+                    const digits = hex(byte, 2);
+                    if (view.marked && view.marked[at]) {
+                        const mark = document.createElement('mark');
+                        mark.textContent = digits;
+                        cell.replaceChildren(mark);
+                    } else {
+                        cell.textContent = digits;
+                    }
+                    cell.dataset.offset = String(offset);
+                    if (offset === view.current)
+                        cell.setAttribute('aria-current', 'true');
+                    else
+                        cell.removeAttribute('aria-current');
+                    const title = view.titleOf ? view.titleOf(offset) : null;
+                    if (title)
+                        cell.title = title;
+                    else
+                        cell.removeAttribute('title');
+                    cell.classList.toggle('cursor', offset === view.cursor);
+                    if (offset === view.cursor)
+                        cursorCell = cell;
+                    if (!cell.parentNode)
+                        parts.row.insertBefore(cell, parts.characters);
+                    characters += characterOf(byte);
+                }
+                parts.characters.textContent = present > 0 ? '|' + characters + '|' : '';
+            }
+            element.setAttribute('aria-rowcount', String(view.rowCount));
+            if (cursorCell)
+                element.setAttribute('aria-activedescendant', cursorCell.id);
+            else
+                element.removeAttribute('aria-activedescendant');
+        }
+
+        // The offset of the byte cell an event happened in, or -1.
+        function offsetAt(target) {
+            const cell = target instanceof Element ? target.closest('[role=gridcell]') : null;
+            return cell && element.contains(cell) && cell.dataset.offset !== undefined ? Number(cell.dataset.offset) : -1;
+        }
+
+        function rowHeight() {
+            const visible = slots.find((parts) => !parts.row.hidden);
+            return visible ? visible.row.getBoundingClientRect().height || 18 : 18;
+        }
+
+        return { render, offsetAt, rowHeight, shown: () => shown };
+    }
+
+    // The cursor's move a key asks for, or null: { by: bytes } or
+    // { to: 'start' | 'end' }. Left and Right go a byte, Up and Down a
+    // row, PageUp and PageDown a screen, Home and End (with or without
+    // Control) to the first and the last byte.
+    function moveOf(event, rowsShown) {
+        if (event.altKey || event.metaKey)
+            return null;
+        const page = rowsShown * ROW_BYTES;
+        const by = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -ROW_BYTES, ArrowDown: ROW_BYTES,
+            PageUp: -page, PageDown: page }[event.key];
+        if (by !== undefined)
+            return { by };
+        if (event.key === 'Home')
+            return { to: 'start' };
+        if (event.key === 'End')
+            return { to: 'end' };
+        return null;
+    }
+
+    // Whole rows of a wheel's turn, the rest of a turn kept for the next
+    // one: wheel(event) gives a count of rows, negative upwards.
+    function wheelCounter(rowHeight, rowsShown) {
+        let rest = 0;
+        return (event) => {
+            const unit = event.deltaMode === 1 ? 1 : event.deltaMode === 2 ? rowsShown : 1 / rowHeight();
+            rest += event.deltaY * unit;
+            const rows = Math.trunc(rest);
+            rest -= rows;
+            return rows;
+        };
+    }
+
+    // A file's bytes for the rows on screen, read a block at a time with
+    // read(start, end) (a Promise of the Uint8Array of the bytes from start
+    // up to end, fewer at the end of what it reads), of which only the
+    // last few blocks used are kept: a jump to anywhere reads a block or
+    // two, and the page holds a few KiB of the file however far it goes.
+    const BLOCK_BYTES = 32 * ROW_BYTES;
+    const KEPT_BLOCKS = 4;
+
+    function reader(read, length) {
+        const blocks = new Map();   // block number: its Promise, the last used last
+
+        function block(number) {
+            let bytes = blocks.get(number);
+            if (bytes)
+                blocks.delete(number);
+            else {
+                const start = number * BLOCK_BYTES;
+                bytes = read(start, Math.min(length, start + BLOCK_BYTES));
+                // A failed read is not kept, so a later one tries again.
+                bytes.catch(() => {
+                    if (blocks.get(number) === bytes)
+                        blocks.delete(number);
+                });
+            }
+            blocks.set(number, bytes);
+            while (blocks.size > KEPT_BLOCKS)
+                blocks.delete(blocks.keys().next().value);
+            return bytes;
+        }
+
+        // The bytes from start up to end (at most the length).
+        async function bytes(start, end) {
+            end = Math.min(end, length);
+            if (end <= start)
+                return new Uint8Array(0);
+            const firstBlock = Math.floor(start / BLOCK_BYTES);
+            const lastBlock = Math.floor((end - 1) / BLOCK_BYTES);
+            const wanted = [];
+            for (let number = firstBlock; number <= lastBlock; ++number)
+                wanted.push(block(number));
+            const read = await Promise.all(wanted);
+            const result = new Uint8Array(end - start);
+            let at = 0;
+            read.forEach((piece, n) => {
+                const pieceStart = (firstBlock + n) * BLOCK_BYTES;
+                const part = piece.subarray(Math.max(0, start - pieceStart), Math.min(piece.length, end - pieceStart));
+                result.set(part, at);
+                at += part.length;
+            });
+            // A file that shrank since it was picked reads short.
+            return at === result.length ? result : result.subarray(0, at);
+        }
+
+        return { bytes };
+    }
+
+    return { ROW_BYTES, hex, characterOf, create, moveOf, wheelCounter, reader };
+})();
