@@ -5,7 +5,8 @@
 'use strict';
 
 (() => {
-    const HEADER_BYTES = 28;
+    // The first bytes of each file, as the rules entry takes them.
+    const HEADER_BYTES = 32;
 
     function selectTool(tab) {
         for (const other of document.querySelectorAll('[role=tab]')) {
@@ -160,6 +161,8 @@
             // A picture only of a report that ran its course.
             const drawn = outcome.status === 0;
             tool.figure.hidden = !drawn;
+            if (tool.bytes)
+                tool.bytes.hidden = !drawn;
             if (!drawn) {
                 tool.picture.clear();
                 return;
@@ -194,10 +197,13 @@
         const canvas = panel.querySelector('.difference-map');
         const map = DifferenceMap.create(canvas, panel.querySelector('.tooltip'));
         const options = panel.querySelector('#compare-options');
+        const bytesElement = panel.querySelector('.byte-view');
+        const bytes = ByteView.create(bytesElement);
         const tool = {
             program: 'tresk',
             figure: canvas.closest('figure'),
             picture: map,
+            bytes: bytesElement,
             slots: [
                 { label: 'First file', input: panel.querySelector('#compare-first') },
                 { label: 'Second file', input: panel.querySelector('#compare-second') },
@@ -217,12 +223,27 @@
                 const rows = Number(canvas.dataset.markCount);
                 parts.caption.textContent = 'Grey: skipped header. Light blue: compared bytes. Yellow: the longer file\'s tail. ' +
                     'Marks: one for each of the ' + rows + ' rows, blue where File2\'s byte is larger, orange where smaller, darker for a larger difference.';
+                await ProgramRules.ready;
+                const [first, second] = picked;
+                const layout = ProgramRules.compareLayout(first.header, first.file.size, second.header, second.file.size,
+                    run.args.slice(2));
+                await bytes.show([first.file, second.file], layout, DifferenceMap.parseRows(parts.view.text()));
             },
         };
         const parts = setUpPanel(panel, tool);
         map.lineSource((line) => parts.view.lineText(line));
-        map.onChoose((line) => parts.view.choose(line, true));
-        parts.view.onChoose((line) => map.chooseLine(line));
+        map.onChoose((line) => {
+            parts.view.choose(line, true);
+            bytes.showLine(line);
+        });
+        parts.view.onChoose((line) => {
+            map.chooseLine(line);
+            bytes.showLine(line);
+        });
+        bytes.onChoose((line) => {
+            parts.view.choose(line, true);
+            map.chooseLine(line);
+        });
     }
 
     function headerTool(panel) {
