@@ -20,8 +20,27 @@ const ByteGrid = (() => {
         return byte >= 0x20 && byte < 0x7F ? String.fromCharCode(byte) : '.';
     }
 
-    // element: the role=grid element, empty; rowsShown: the rows on
-    // screen; idPrefix: unique in the page, for aria-activedescendant.
+    // Each byte's two digits and its character, made once.
+    const DIGITS = Array.from({ length: 256 }, (unused, byte) => hex(byte, 2));
+    const CHARACTERS = Array.from({ length: 256 }, (unused, byte) => characterOf(byte));
+
+    // A byte's cell, with the two forms of its digits it takes in turn: as
+    // text, and as text in a <mark>. They are made once and refilled, so
+    // a screen drawn again makes no new nodes.
+    function cellFor(id, column) {
+        const cell = document.createElement('span');
+        cell.className = 'byte';
+        cell.id = id;
+        cell.setAttribute('role', 'gridcell');
+        cell.setAttribute('aria-colindex', String(column + 2));
+        const plain = document.createTextNode('');
+        const mark = document.createElement('mark');
+        mark.append(document.createTextNode(''));
+        return { cell, plain, mark };
+    }
+
+    // element: the grid's element, empty; rowsShown: the rows on screen;
+    // idPrefix: unique in the page, for aria-activedescendant.
     function create(element, rowsShown, idPrefix) {
         element.setAttribute('role', 'grid');
         element.setAttribute('aria-readonly', 'true');
@@ -37,25 +56,20 @@ const ByteGrid = (() => {
             address.setAttribute('aria-colindex', '1');
             row.append(address);
             const cells = [];
-            for (let column = 0; column < ROW_BYTES; ++column) {
-                const cell = document.createElement('span');
-                cell.className = 'byte';
-                cell.id = idPrefix + '-' + slot + '-' + column;
-                cell.setAttribute('role', 'gridcell');
-                cell.setAttribute('aria-colindex', String(column + 2));
-                cell.dataset.column = String(column);
-                cells.push(cell);
-            }
+            for (let column = 0; column < ROW_BYTES; ++column)
+                cells.push(cellFor(idPrefix + '-' + slot + '-' + column, column));
             const characters = document.createElement('span');
             characters.className = 'byte-characters';
             characters.setAttribute('aria-hidden', 'true');
             row.append(characters);
             row.hidden = true;
             element.append(row);
-            slots.push({ row, address, cells, characters });
+            slots.push({ row, address, cells, characters, present: 0 });
         }
 
         let shown = null;
+        let currentCell = null;
+        let cursorCell = null;
 
         // What to show, all offsets in the grid's own numbering (a
         // compared offset, a file offset):
@@ -66,11 +80,16 @@ const ByteGrid = (() => {
         //   marked: one flag for each of bytes, or null;
         //   current: the offset whose cell is aria-current, or -1;
         //   cursor: the offset of the cursor's cell, or -1;
-        //   titleOf(offset): a cell's title, or null for none.
+        //   titleOf(offset): a cell's title, or null for none (optional).
         function render(view) {
             shown = view;
             const from = view.top * ROW_BYTES;
-            let cursorCell = null;
+            if (currentCell)
+                currentCell.removeAttribute('aria-current');
+            if (cursorCell)
+                cursorCell.classList.remove('cursor');
+            currentCell = null;
+            cursorCell = null;
             for (let slot = 0; slot < rowsShown; ++slot) {
                 const parts = slots[slot];
                 const row = view.top + slot;
@@ -79,58 +98,57 @@ const ByteGrid = (() => {
                     continue;
                 parts.row.setAttribute('aria-rowindex', String(row + 1));
                 parts.address.textContent = view.addressOf(row);
-                const first = (row - view.top) * ROW_BYTES;
+                const first = slot * ROW_BYTES;
                 const present = Math.max(0, Math.min(ROW_BYTES, view.bytes.length - first));
                 parts.row.classList.toggle('beyond', present === 0);
+                // Only a row's bytes have cells: a short row's end is empty.
+                for (let column = present; column < parts.present; ++column)
+                    parts.cells[column].cell.remove();
+                for (let column = parts.present; column < present; ++column)
+                    parts.row.insertBefore(parts.cells[column].cell, parts.characters);
+                parts.present = present;
                 let characters = '';
-                for (let column = 0; column < ROW_BYTES; ++column) {
-                    const cell = parts.cells[column];
-                    if (column >= present) {
-                        if (cell.parentNode)
-                            cell.remove();
-                        continue;
-                    }
+                for (let column = 0; column < present; ++column) {
+                    const { cell, plain, mark } = parts.cells[column];
                     const at = first + column;
-                    const offset = from + at;
                     const byte = view.bytes[at];
-                    const digits = hex(byte, 2);
-                    if (view.marked && view.marked[at]) {
-                        const mark = document.createElement('mark');
-                        mark.textContent = digits;
-                        cell.replaceChildren(mark);
-                    } else {
-                        cell.textContent = digits;
-                    }
-                    cell.dataset.offset = String(offset);
+                    const node = view.marked && view.marked[at] ? mark : plain;
+                    (node === mark ? mark.firstChild : plain).data = DIGITS[byte];
+                    if (cell.firstChild !== node)
+                        cell.replaceChildren(node);
+                    const offset = from + at;
                     if (offset === view.current)
-                        cell.setAttribute('aria-current', 'true');
-                    else
-                        cell.removeAttribute('aria-current');
-                    const title = view.titleOf ? view.titleOf(offset) : null;
-                    if (title)
-                        cell.title = title;
-                    else
-                        cell.removeAttribute('title');
-                    cell.classList.toggle('cursor', offset === view.cursor);
+                        currentCell = cell;
                     if (offset === view.cursor)
                         cursorCell = cell;
-                    if (!cell.parentNode)
-                        parts.row.insertBefore(cell, parts.characters);
-                    characters += characterOf(byte);
+                    if (view.titleOf)
+                        cell.title = view.titleOf(offset) || '';
+                    characters += CHARACTERS[byte];
                 }
                 parts.characters.textContent = present > 0 ? '|' + characters + '|' : '';
             }
             element.setAttribute('aria-rowcount', String(view.rowCount));
-            if (cursorCell)
+            if (currentCell)
+                currentCell.setAttribute('aria-current', 'true');
+            if (cursorCell) {
+                cursorCell.classList.add('cursor');
                 element.setAttribute('aria-activedescendant', cursorCell.id);
-            else
+            } else {
                 element.removeAttribute('aria-activedescendant');
+            }
         }
 
         // The offset of the byte cell an event happened in, or -1.
         function offsetAt(target) {
-            const cell = target instanceof Element ? target.closest('[role=gridcell]') : null;
-            return cell && element.contains(cell) && cell.dataset.offset !== undefined ? Number(cell.dataset.offset) : -1;
+            if (!shown || !(target instanceof Element))
+                return -1;
+            const cell = target.closest('[role=gridcell]');
+            for (let slot = 0; cell && slot < rowsShown; ++slot) {
+                const column = slots[slot].cells.findIndex((parts) => parts.cell === cell);
+                if (column >= 0)
+                    return (shown.top + slot) * ROW_BYTES + column;
+            }
+            return -1;
         }
 
         function rowHeight() {
