@@ -38,6 +38,7 @@ import time
 import traceback
 
 import browsers
+import byte_view_test
 
 SITE, NATIVE, WORK, NODE_MODULES = (os.path.abspath(a) for a in sys.argv[1:5])
 ENGINES = sys.argv[5].split(',')
@@ -1102,6 +1103,10 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
             lambda: check_copy(driver, *by_args['prög %s.EXE ünï.exe']),
             lambda: check_bad_inputs(driver, file_url, f),
         ]
+        page = sys.modules[__name__]
+        others += [lambda: byte_view_test.check_byte_view(page, driver, file_url, 'file://'),
+                   lambda: byte_view_test.check_byte_view(page, driver, http_url, 'server'),
+                   lambda: byte_view_test.check_byte_view_keyboard(page, driver, file_url, f)]
         big = big_pair(BIG)
         # Both ways: WebKit reads a page's files from disk in the page and
         # a served page's in the worker (where a worker left running after
@@ -1118,6 +1123,15 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
                 check(False, '%s: %s' % (engine, (str(error).splitlines() or [repr(error)])[0]))
         for path in big:
             os.remove(path)
+        huge, places = byte_view_test.big_pair(page)
+        try:
+            byte_view_test.check_big_jumps(page, driver, file_url, huge, places, 'file://')
+        except Exception as error:
+            traceback.print_exc()
+            check(False, '%s: %s' % (engine, (str(error).splitlines() or [repr(error)])[0]))
+        finally:
+            for path in huge:
+                os.remove(path)
         check_logs(driver, allowed[file_url] + allowed[http_url], 'the other checks')
         check_narrow(driver, file_url, f)
         axe = os.path.join(NODE_MODULES, 'axe-core', 'axe.min.js')
