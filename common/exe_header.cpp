@@ -19,20 +19,8 @@ std::uint16_t readWordLE(std::FILE* stream)
 ExeHeader readExeHeader(std::FILE* stream)
 {
     ExeHeader header;
-    header.signature = readWordLE(stream);
-    header.lastPageBytes = readWordLE(stream);
-    header.pageCount = readWordLE(stream);
-    header.relocationCount = readWordLE(stream);
-    header.headerParagraphs = readWordLE(stream);
-    header.minExtraParagraphs = readWordLE(stream);
-    header.maxExtraParagraphs = readWordLE(stream);
-    header.initialSs = readWordLE(stream);
-    header.initialSp = readWordLE(stream);
-    header.checksum = readWordLE(stream);
-    header.initialIp = readWordLE(stream);
-    header.initialCs = readWordLE(stream);
-    header.relocationTableOffset = readWordLE(stream);
-    header.overlayNumber = readWordLE(stream);
+    for (std::uint16_t ExeHeader::*word : kHeaderWords)
+        header.*word = readWordLE(stream);
     return header;
 }
 

@@ -105,24 +105,25 @@ TEST(DosFormat, TheProgramsFormats)
     expectLikeHost("\n\nFile not found: %s\n", "PROG.EXE");
     expectLikeHost("\nFile1: %s", "");
     expectLikeHost("Invalid Argument: %i\n\n", 1);
-    expectLikeHost("Overlay Number              = %i\n", static_cast<std::int16_t>(0x8000));
-    expectLikeHost("Overlay Number              = %i\n", static_cast<std::int16_t>(0x7FFF));
-    expectLikeHost("Number of relocation items  = %i\n", static_cast<std::int16_t>(0xFFFF));
+    expectLikeHost("%-28s= %s\n", "Program", "PROG.EXE");
+    expectLikeHost("%-28s= %i\n", "Overlay Number", static_cast<std::int16_t>(0x8000));
+    expectLikeHost("%-28s= %i\n", "Overlay Number", static_cast<std::int16_t>(0x7FFF));
+    expectLikeHost("%-28s= %i\n", "Number of relocation items", static_cast<std::int16_t>(0xFFFF));
     for (unsigned n : {0u, 1u, 9999u, 10000u, 123456u}) {
-        expectLikeHost("\n\t\t\t%-4d: %04X:%04X - %05" PRIX32 "h", static_cast<int>(n), 0x1234u,
+        expectLikeHost("%-4d: %04X:%04X - %05" PRIX32 "h", static_cast<int>(n), 0x1234u,
                        0x0005u, std::uint32_t{0x12345});
     }
     for (unsigned word : {0u, 0xFu, 0xFFFFu}) {
-        expectLikeHost("Checksum                    = %04Xh\n", word);
+        expectLikeHost("%-28s= %04Xh\n", "Checksum", word);
         expectLikeHost("%02X", word);
     }
     for (std::uint32_t address : {0u, 0xFFFFFu, 0x100000u, 0xFFFFFFFFu}) {
-        expectLikeHost("CS:IP = %04X:%04X - %05" PRIX32 "h\n", 0xFFFFu, 0xFFFFu, address);
+        expectLikeHost("%-28s= %04X:%04X - %05" PRIX32 "h\n", "CS:IP", 0xFFFFu, 0xFFFFu, address);
         expectLikeHost("%5lX", static_cast<unsigned long>(address));
     }
     for (std::uint64_t length : {std::uint64_t{0}, std::uint64_t{0xFFFFFFFF}, std::uint64_t{1} << 32,
                                  std::uint64_t{10000000000000000000u}, UINT64_MAX}) {
-        expectLikeHost("Program size                = %" PRIX64 "h - %" PRIu64 "d\n", length, length);
+        expectLikeHost("%-28s= %" PRIX64 "h - %" PRIu64 "d\n", "Program size", length, length);
         expectLikeHost("%llX %llu", static_cast<unsigned long long>(length),
                        static_cast<unsigned long long>(length));
     }

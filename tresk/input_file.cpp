@@ -6,24 +6,36 @@
 #include "host.h"
 #include "output.h"
 
+FileKind readFileKind(std::FILE* stream)
+{
+    constexpr std::uint32_t kParagraphsAt = headerWordOffset(&ExeHeader::headerParagraphs);
+    if (std::getc(stream) != 'M' || std::getc(stream) != 'Z')
+        return FileKind{false, 0};
+    std::fseek(stream, kParagraphsAt, SEEK_SET);
+    return FileKind{true, headerSizeBytes(readWordLE(stream))};
+}
+
 FileKind fileKindOf(std::FILE* stream, const char* name)
 {
-    FileKind kind{false, 0};
-    if (std::getc(stream) == 'M' && std::getc(stream) == 'Z') {
-        std::fseek(stream, 8, SEEK_SET);
-        kind = FileKind{true, headerSizeBytes(readWordLE(stream))};
-    }
+    FileKind kind = readFileKind(stream);
     if (std::ferror(stream))
         failRead(name);
     return kind;
 }
 
+std::optional<std::uint32_t> comparedCount(std::uint64_t length, std::uint32_t headerSize)
+{
+    if (length > UINT32_MAX)
+        return std::nullopt;
+    return length > headerSize ? static_cast<std::uint32_t>(length) - headerSize : 0;
+}
+
 std::uint32_t comparedLength(std::FILE* stream, std::uint32_t headerSize, const char* name)
 {
-    std::uint64_t length = fileLength(stream);
-    if (length > UINT32_MAX) {
+    std::optional<std::uint32_t> count = comparedCount(fileLength(stream), headerSize);
+    if (!count) {
         outFormat("\n\nFile too large: %s\n", name);
         finish(1);
     }
-    return length > headerSize ? static_cast<std::uint32_t>(length) - headerSize : 0;
+    return *count;
 }

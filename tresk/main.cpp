@@ -8,13 +8,10 @@
 #include "file_cursor.h"
 #include "host.h"
 #include "input_file.h"
-#include "origin_value.h"
+#include "options.h"
 #include "output.h"
 
 namespace {
-
-// A .COM program is loaded behind the 256-byte program segment prefix.
-constexpr std::uint32_t kComOrigin = 0x100;
 
 [[noreturn]] void printUsage()
 {
@@ -36,28 +33,12 @@ std::FILE* openInput(const char* name)
     return stream;
 }
 
-// `place` is 0 for the third argument, 1 for the fourth.
-void applyOption(const char* option, int place, std::uint32_t& displayOrigin)
-{
-    if (option[0] != '-')
-        printUsage();
-    unsigned char letter = static_cast<unsigned char>(option[1]);
-    if (letter >= 'a' && letter <= 'z')
-        letter = static_cast<unsigned char>(letter - 'a' + 'A');
-    if (letter != 'H') {
-        outFormat("Invalid Argument: %i\n\n", place);
-        printUsage();
-    }
-    if (std::optional<std::uint32_t> value = readOriginValue(option + 2))
-        displayOrigin = *value;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     startOutput("tresk");
-    if (argc < 3 || argc > 5)
+    if (argc < 3 || argc - 3 > kMaxOptionWords)
         printUsage();
     outString("\n\nTRESK - Dravelin Binary File Comparison\n");
 
@@ -80,18 +61,17 @@ int main(int argc, char** argv)
 
     FileKind firstKind = fileKindOf(firstStream, firstName);
     FileKind secondKind = fileKindOf(secondStream, secondName);
-    // Against an executable, addresses are offsets into its load image.
-    std::uint32_t displayOrigin = secondKind.isMz ? 0 : kComOrigin;
-
-    // From the last option back, so the leftmost valid -H is the one that stands.
-    for (int place = argc - 4; place >= 0; --place)
-        applyOption(argv[3 + place], place, displayOrigin);
+    OptionReading options = readOptions(argv + 3, argc - 3, secondKind.isMz);
+    if (options.invalidPlace >= 0)
+        outFormat("Invalid Argument: %i\n\n", options.invalidPlace);
+    if (!options.runs)
+        printUsage();
 
     FileCursor first(firstStream, firstKind.headerSize,
                      comparedLength(firstStream, firstKind.headerSize, firstName), firstName);
     FileCursor second(secondStream, secondKind.headerSize,
                       comparedLength(secondStream, secondKind.headerSize, secondName), secondName);
     outString("\n");
-    compareFiles(first, second, displayOrigin);
+    compareFiles(first, second, options.displayOrigin);
     finish(0);
 }

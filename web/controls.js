@@ -2,11 +2,13 @@
 // The two tools of the page: their tabs, their forms, a run of the
 // program in its worker with progress and Cancel, and the results: the
 // command line, the exit status, the report, its picture, Save and Copy.
+/* global ByteView, DifferenceMap, DravelinRunner, FileBytes, FileSlots, LayoutPicture, ProgramRules, ReportView, ToolArguments */
 'use strict';
 
 (() => {
-    // The first bytes of each file, as the rules entry takes them.
-    const HEADER_BYTES = 32;
+    // Each file's first bytes, as many as the rules of both programs need
+    // to place the files (a header's relocation table is read for its picture).
+    const HEAD_BYTES = 32;
 
     function selectTool(tab) {
         for (const other of document.querySelectorAll('[role=tab]')) {
@@ -52,8 +54,8 @@
         };
     }
 
-    async function readHeader(file) {
-        return FileBytes.readSlice(file, 0, HEADER_BYTES);
+    async function readHead(file) {
+        return FileBytes.readSlice(file, 0, HEAD_BYTES);
     }
 
     // The picked files, each with its first bytes; a line of text instead
@@ -66,11 +68,11 @@
                 return { problem: 'No file chosen for ' + label + '.' };
             // A file deleted since it was picked may read as fewer bytes
             // instead of failing.
-            const header = await readHeader(file).catch(() => null);
-            if (!header || header.length !== Math.min(HEADER_BYTES, file.size))
+            const head = await readHead(file).catch(() => null);
+            if (!head || head.length !== Math.min(HEAD_BYTES, file.size))
                 return { problem: '"' + file.name + '" (' + label + ') can no longer be read: ' +
                     'it was moved, deleted or changed after it was picked. Pick it again.' };
-            picked.push({ file, header });
+            picked.push({ file, head });
         }
         return { picked };
     }
@@ -114,6 +116,12 @@
         });
 
         async function runTool() {
+            try {
+                await ProgramRules.ready;
+            } catch (error) {
+                say('The page could not start the programs\' rules in this browser: ' + error);
+                return;
+            }
             const { picked, problem } = await gather(tool.slots);
             if (problem) {
                 say(problem);
@@ -210,24 +218,17 @@
             ],
             runFor: ([first, second]) => {
                 const run = ToolArguments.compareRun(first.file, second.file, options.value);
-                run.origin = ToolArguments.displayOrigin(options.value, FileBytes.isMz(second.header));
+                run.layout = ProgramRules.compareLayout(first.head, first.file.size, second.head, second.file.size,
+                    run.options);
                 return run;
             },
             draw: async (picked, run, parts) => {
-                const files = picked.map(({ file, header }) => ({
-                    name: file.name,
-                    length: file.size,
-                    headerSize: FileBytes.isMz(header) ? 16 * FileBytes.wordAt(header, 8) : 0,
-                }));
-                map.show(parts.view.text(), files, run.origin);
+                const lengths = picked.map(({ file }) => file.size);
+                map.show(parts.view.text(), lengths, run.layout);
                 const rows = Number(canvas.dataset.markCount);
                 parts.caption.textContent = 'Grey: skipped header. Light blue: compared bytes. Yellow: the longer file\'s tail. ' +
                     'Marks: one for each of the ' + rows + ' rows, blue where File2\'s byte is larger, orange where smaller, darker for a larger difference.';
-                await ProgramRules.ready;
-                const [first, second] = picked;
-                const layout = ProgramRules.compareLayout(first.header, first.file.size, second.header, second.file.size,
-                    run.args.slice(2));
-                await bytes.show([first.file, second.file], layout, DifferenceMap.parseRows(parts.view.text()));
+                await bytes.show(picked.map(({ file }) => file), run.layout, DifferenceMap.parseRows(parts.view.text()));
             },
         };
         const parts = setUpPanel(panel, tool);
@@ -257,9 +258,10 @@
             slots: [{ label: 'File', input: panel.querySelector('#header-file') }],
             runFor: ([picked]) => ToolArguments.headerRun(picked.file, leaveOut.checked),
             draw: async ([picked], run, parts) => {
-                const [start, end] = LayoutPicture.tableSlice(picked.header);
-                const table = end > start ? await FileBytes.readSlice(picked.file, start, end) : new Uint8Array(0);
-                picture.show(picked.header, table, picked.file.size);
+                const length = picked.file.size;
+                const extent = ProgramRules.headerExtent(picked.head, length);
+                const head = extent > picked.head.length ? await FileBytes.readSlice(picked.file, 0, extent) : picked.head;
+                picture.show(ProgramRules.headerLayout(head, length), length);
                 parts.caption.textContent = 'Dark grey: header (black: its fixed 28 bytes, purple: the relocation table). ' +
                     'Light blue: load image. Yellow: data past it. Dashed red: missing. Purple ticks: relocation entries.';
             },

@@ -8,7 +8,7 @@
 
 const DifferenceMap = (() => {
     // "%5lXh    %02Xh    %02Xh": the address field widens past five digits.
-    const ROW = /^ *([0-9A-F]+)h    ([0-9A-F]{2})h    ([0-9A-F]{2})h$/;
+    const ROW = /^ *([0-9A-F]+)h {4}([0-9A-F]{2})h {4}([0-9A-F]{2})h$/;
     const HEADING = '-------  -----  -----';
 
     // Second byte minus first: blue where the second is larger, orange
@@ -57,16 +57,19 @@ const DifferenceMap = (() => {
         let chosen = -1;      // the mark chosen, lit
         let onChoose = () => {};
 
-        // A report and the two files' sizes become marks and strips.
-        // files: [{ name, length, headerSize }] for File1 and File2.
-        function show(reportText, files, origin) {
+        // A report, the two files' lengths and tresk's layout of them
+        // (ProgramRules.compareLayout) become marks and strips.
+        function show(reportText, lengths, layout) {
             const rows = parseRows(reportText);
-            const compared = files.map((f) => Math.max(0, f.length - f.headerSize));
+            const sides = [layout.first, layout.second];
+            const compared = sides.map((side) => side.count);
             // A header may claim more bytes than the file has; the strip
             // shows the file, all of it skipped then.
-            const skipped = files.map((f) => Math.min(f.headerSize, f.length));
+            const skipped = sides.map((side, n) => Math.min(side.start, lengths[n]));
+            const origin = layout.origin;
+            // Row k of the comparison is shown at origin + k (mod 2^32).
             const index = Float64Array.from(rows.address, (address) => (address - origin) >>> 0);
-            picture = { rows, files, compared, skipped, origin, index };
+            picture = { rows, compared, skipped, origin, index };
             pointed = -1;
             chosen = -1;
             tooltip.hidden = true;

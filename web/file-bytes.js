@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Small slices of a picked file, read by the page itself for the pictures:
-// the header's first words and the relocation table, never the whole file.
+// Small slices of a picked file, read by the page itself for the rules
+// and the pictures: the first bytes, the header's relocation table, never
+// the whole file.
 'use strict';
 
 const FileBytes = (() => {
@@ -11,17 +12,5 @@ const FileBytes = (() => {
         return new Uint8Array(buffer);
     }
 
-    // A little-endian word as the programs read it: a byte past the end of
-    // what was read counts as FFh.
-    function wordAt(bytes, offset) {
-        const low = offset < bytes.length ? bytes[offset] : 0xFF;
-        const high = offset + 1 < bytes.length ? bytes[offset + 1] : 0xFF;
-        return low | high << 8;
-    }
-
-    function isMz(bytes) {
-        return bytes.length >= 2 && bytes[0] === 0x4D && bytes[1] === 0x5A;
-    }
-
-    return { readSlice, wordAt, isMz };
+    return { readSlice };
 })();

@@ -1,74 +1,53 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The picture of a vondle report: the file's layout to scale, computed
-// from the header's own bytes (read here from the picked file) beside the
+// The picture of a vondle report: the file's layout to scale, as the
+// programs' rules read the picked file's header (ProgramRules), beside the
 // report: the header with its fixed part and relocation table, the load
 // image as the page count sizes it, what lies past it or is missing, the
 // entry point and stack, and a tick for each relocation entry.
 'use strict';
 
 const LayoutPicture = (() => {
-    const FIXED_PART = 28;
-    const FIELDS = ['signature', 'lastPageBytes', 'pageCount', 'relocationCount', 'headerParagraphs',
-        'minExtraParagraphs', 'maxExtraParagraphs', 'initialSs', 'initialSp', 'checksum',
-        'initialIp', 'initialCs', 'relocationTableOffset', 'overlayNumber'];
-    // How the report names each field it shows.
-    const REPORT_NAMES = {
-        relocationCount: 'Number of relocation items', headerParagraphs: 'Size of header',
-        initialSs: 'Stack Segment', initialSp: 'Stack Offset', checksum: 'Checksum',
-        initialIp: 'Instruction Pointer', initialCs: 'Code Segment',
-        relocationTableOffset: 'First Relocation Address', overlayNumber: 'Overlay Number',
-        lastPageBytes: 'bytes in the last page', pageCount: 'page count',
-        minExtraParagraphs: 'minimum memory', maxExtraParagraphs: 'maximum memory',
-    };
-
     function hex(value) {
         return value.toString(16).toUpperCase().padStart(5, '0') + 'h';
     }
 
-    function linear(segment, offset) {
-        return segment * 16 + offset;
-    }
-
-    // Everything the picture shows, from the first 28 bytes, the
-    // relocation table's bytes (read from its offset) and the length.
-    function layoutOf(headerBytes, tableBytes, fileLength) {
-        const h = {};
-        FIELDS.forEach((name, n) => { h[name] = FileBytes.wordAt(headerBytes, 2 * n); });
-        const headerSize = 16 * h.headerParagraphs;
-        const imageEnd = h.lastPageBytes === 0 ? h.pageCount * 512 : (h.pageCount - 1) * 512 + h.lastPageBytes;
-        const [tableStart, tableEnd] = tableSlice(headerBytes);
-        const count = (tableEnd - tableStart) / 4;
-        const ticks = [];
-        for (let n = 0; n < count; ++n) {
-            const offset = FileBytes.wordAt(tableBytes, 4 * n);
-            const segment = FileBytes.wordAt(tableBytes, 4 * n + 2);
-            ticks.push(headerSize + linear(segment, offset));
-        }
+    // Everything the picture shows, from the header as the programs' rules
+    // read it (ProgramRules.headerLayout) and the file's length.
+    function layoutOf(rules, fileLength) {
+        const h = rules.header;
+        const headerSize = rules.headerSize;
+        const imageEnd = rules.sizedLength;
+        const entries = rules.fields.filter((field) => field.entry);
+        const words = rules.fields.filter((field) => field.key);
+        const table = entries.length > 0 ?
+            [entries[0].offset, entries[entries.length - 1].offset + entries[entries.length - 1].length] : null;
+        const ticks = entries.map((entry) => entry.pointsAt.fileOffset);
+        const imageTop = Math.max(imageEnd, headerSize);
         const parts = {
             file: [0, fileLength],
-            fixed: [0, FIXED_PART],
-            table: count > 0 ? [tableStart, tableEnd] : null,
+            fixed: [0, rules.fixedPartSize],
+            table,
             header: [0, headerSize],
-            image: [headerSize, Math.max(headerSize, imageEnd)],
-            appended: fileLength > Math.max(imageEnd, headerSize) ? [Math.max(imageEnd, headerSize), fileLength] : null,
-            missing: Math.max(imageEnd, headerSize) > fileLength ? [fileLength, Math.max(imageEnd, headerSize)] : null,
+            image: [headerSize, imageTop],
+            appended: fileLength > imageTop ? [imageTop, fileLength] : null,
+            missing: imageTop > fileLength ? [fileLength, imageTop] : null,
         };
 
         // Each damaged field or contradiction: a short key and its line.
         const damaged = [];
         const note = (key, text) => damaged.push({ key, text });
-        FIELDS.forEach((name, n) => {
-            if (2 * n + 2 > fileLength && name !== 'signature')
-                note('past-end:' + name, REPORT_NAMES[name] + ' lies past the end of the file');
-        });
-        const whole = fileLength >= FIXED_PART;
-        if (h.relocationCount >= 0x8000)
+        for (const word of words) {
+            if (word.pastEnd && word.key !== 'signature')
+                note('past-end:' + word.key, word.name + ' lies past the end of the file');
+        }
+        const whole = fileLength >= rules.fixedPartSize;
+        if (h.relocationCount !== 0 && entries.length === 0)
             note('negative-count', 'Number of relocation items is negative: no entry is listed');
-        if (count > 0 && tableEnd > fileLength)
+        if (entries.some((entry) => entry.pastEnd))
             note('table-past-end', 'the relocation table runs past the end of the file (entries read FFFF:FFFF)');
-        if (count > 0 && tableStart < FIXED_PART)
+        if (table && table[0] < rules.fixedPartSize)
             note('table-in-fixed-part', 'the relocation table overlaps the header\'s fixed part');
-        if (whole && count > 0 && tableEnd > headerSize)
+        if (whole && table && table[1] > headerSize)
             note('table-outside-header', 'the relocation table lies outside the header');
         if (whole && headerSize > fileLength)
             note('header-past-end', 'the header is longer than the file');
@@ -76,10 +55,10 @@ const LayoutPicture = (() => {
             note('image-before-header', 'the page count ends the file before the header does');
 
         return {
-            header: h, headerSize, imageEnd, parts, ticks, damaged,
-            entry: headerSize + linear(h.initialCs, h.initialIp),
-            stack: headerSize + linear(h.initialSs, h.initialSp),
-            packed: h.relocationCount === 0 && h.initialCs !== 0,
+            header: h, fixedPartSize: rules.fixedPartSize, headerSize, imageEnd, parts, ticks, damaged,
+            entry: rules.entryPoint.fileOffset,
+            stack: rules.stack.fileOffset,
+            packed: rules.packed,
         };
     }
 
@@ -90,8 +69,8 @@ const LayoutPicture = (() => {
     function create(canvas, legend) {
         let layout = null;
 
-        function show(headerBytes, tableBytes, fileLength) {
-            layout = layoutOf(headerBytes, tableBytes, fileLength);
+        function show(rules, fileLength) {
+            layout = layoutOf(rules, fileLength);
             draw();
             describe();
         }
@@ -166,7 +145,7 @@ const LayoutPicture = (() => {
             top += 16;
 
             // The header alone, to its own scale.
-            const headerEnd = Math.max(p.header[1], FIXED_PART, p.table ? p.table[1] : 0);
+            const headerEnd = Math.max(p.header[1], layout.fixedPartSize, p.table ? p.table[1] : 0);
             const hx = (at) => plotLeft + at * plotWidth / headerEnd;
             const headerTop = top;
             c.fillStyle = '#1a1a1a';
@@ -174,7 +153,7 @@ const LayoutPicture = (() => {
             c.fillStyle = '#c9c9c9';
             c.fillRect(hx(0), top, hx(p.header[1]) - hx(0), BAR);
             c.fillStyle = '#1a1a1a';
-            c.fillRect(hx(0), top, Math.max(1.5, hx(FIXED_PART) - hx(0)), BAR);
+            c.fillRect(hx(0), top, Math.max(1.5, hx(layout.fixedPartSize) - hx(0)), BAR);
             if (p.table) {
                 c.fillStyle = '#6a3d9a';
                 c.fillRect(hx(p.table[0]), top + 4, Math.max(1.5, hx(p.table[1]) - hx(p.table[0])), BAR - 8);
@@ -238,13 +217,5 @@ const LayoutPicture = (() => {
         return { show, redraw: draw, clear: () => { layout = null; legend.replaceChildren(); } };
     }
 
-    // Where the relocation table's entries lie, as the picture reads them:
-    // a count of 8000h or more is negative, and lists none.
-    function tableSlice(headerBytes) {
-        const count = FileBytes.wordAt(headerBytes, 6);
-        const offset = FileBytes.wordAt(headerBytes, 24);
-        return [offset, offset + 4 * (count >= 0x8000 ? 0 : count)];
-    }
-
-    return { create, layoutOf, tableSlice };
+    return { create, layoutOf };
 })();

@@ -1,34 +1,227 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// STAND-IN for the rules entry of the WebAssembly build: the same
-// interface, ProgramRules.ready and ProgramRules.compareLayout, computed
-// for now from the page's own ToolArguments and FileBytes, so that the
-// byte view asks this module, never the header, where the compared bytes
-// start. It goes when the entry over the programs' own code lands.
+// The programs' own rules, for the page: where each file's compared bytes
+// start, how many are compared and the origin of tresk's addresses; where
+// each field of an MZ header lies and how vondle's report names it; the
+// name vondle opens. All of it comes from the programs' C++ code, through
+// the rules module of the WebAssembly build (web/rules/, carried in
+// programs.js as DravelinRules), instantiated here on the page; nothing
+// of it is decoded again in JavaScript.
+//
+//   await ProgramRules.ready;
+//   ProgramRules.compareLayout(firstHead, firstLength, secondHead, secondLength, optionWords)
+//   ProgramRules.headerExtent(head, fileLength)
+//   ProgramRules.headerLayout(head, fileLength)
+//   ProgramRules.headerFields(head, fileLength)
+//   ProgramRules.programName(typed)
+//
+// A head is a Uint8Array of the file's first bytes; a length a Number.
+// A call given fewer of the file's bytes than its rule reads throws a
+// RangeError. /work/briefs/rules-api.md has the whole interface.
+/* global DravelinRules */
 'use strict';
 
 const ProgramRules = (() => {
-    const ready = Promise.resolve();
-    const LARGEST_FILE = 0xFFFFFFFF;
+    let rules = null;    // the module's exports, once ready
+    const decoder = new TextDecoder();
+    const encoder = new TextEncoder();
 
-    function sideOf(head, length) {
-        const isMz = FileBytes.isMz(head);
-        const start = isMz ? 16 * FileBytes.wordAt(head, 8) : 0;
-        return { isMz, start, count: Math.max(0, length - start) };
+    function decodeBase64(text) {
+        const binary = atob(text);
+        const bytes = new Uint8Array(binary.length);
+        for (let i = 0; i < binary.length; ++i)
+            bytes[i] = binary.charCodeAt(i);
+        return bytes;
     }
 
-    // See the entry's interface: runs, origin, and each file's isMz, start
-    // and count.
-    function compareLayout(firstHead, firstLength, secondHead, secondLength, optionWords) {
-        const first = sideOf(firstHead, firstLength);
-        const second = sideOf(secondHead, secondLength);
-        const optionsRun = optionWords.length <= 2 && optionWords.every((word) => /^-[Hh]/.test(word));
-        return {
-            runs: optionsRun && firstLength <= LARGEST_FILE && secondLength <= LARGEST_FILE,
-            origin: ToolArguments.displayOrigin(optionWords.join(' '), second.isMz),
-            first,
-            second,
+    // The module links parts of the C library that would write, seek and
+    // exit; the rules never reach them, and an import that is called
+    // anyway says so. Memory growth needs no word: each view is taken
+    // afresh after a call.
+    function importsOf(compiled) {
+        const imports = {};
+        for (const { module, name } of WebAssembly.Module.imports(compiled)) {
+            imports[module] = imports[module] || {};
+            imports[module][name] = () => {
+                throw new Error('the rules module called ' + module + '.' + name);
+            };
+        }
+        if (imports.env && imports.env.emscripten_notify_memory_growth)
+            imports.env.emscripten_notify_memory_growth = () => {};
+        return imports;
+    }
+
+    const ready = (async () => {
+        const compiled = await WebAssembly.compile(decodeBase64(DravelinRules.wasm));
+        const instance = await WebAssembly.instantiate(compiled, importsOf(compiled));
+        if (instance.exports._initialize)
+            instance.exports._initialize();
+        rules = instance.exports;
+    })();
+
+    function memoryBytes() {
+        return new Uint8Array(rules.memory.buffer);
+    }
+
+    function wordsAt(address, count) {
+        return new Uint32Array(rules.memory.buffer, address, count);
+    }
+
+    // Runs body(take), where take(size) gives the address of that many
+    // bytes of the module's memory, all given back afterwards.
+    function withMemory(body) {
+        if (!rules)
+            throw new Error('ProgramRules is not ready: await ProgramRules.ready first');
+        const taken = [];
+        const take = (size) => {
+            const address = rules.malloc(Math.max(1, size));
+            if (address === 0)
+                throw new RangeError('the rules module is out of memory');
+            taken.push(address);
+            return address;
         };
+        try {
+            return body(take);
+        } finally {
+            for (const address of taken)
+                rules.free(address);
+        }
     }
 
-    return { ready, compareLayout };
+    function bytesIn(take, bytes) {
+        const address = take(bytes.length);
+        memoryBytes().set(bytes, address);
+        return address;
+    }
+
+    function stringIn(take, text) {
+        const encoded = encoder.encode(text);
+        const address = take(encoded.length + 1);
+        const memory = memoryBytes();
+        memory.set(encoded, address);
+        memory[address + encoded.length] = 0;
+        return address;
+    }
+
+    function stringAt(address) {
+        if (address === 0)
+            return null;
+        const memory = memoryBytes();
+        const end = memory.indexOf(0, address);
+        return decoder.decode(memory.subarray(address, end));
+    }
+
+    function tooFew(what) {
+        return new RangeError(what + ': fewer of the file\'s first bytes were given than its rule reads');
+    }
+
+    // The layout of a tresk run: row k of its report holds first's byte at
+    // first.start + k and second's at second.start + k, at address
+    // origin + k (mod 2^32).
+    function compareLayout(firstHead, firstLength, secondHead, secondLength, optionWords) {
+        return withMemory((take) => {
+            const first = bytesIn(take, firstHead);
+            const second = bytesIn(take, secondHead);
+            const words = take(4 * optionWords.length);
+            const pointers = optionWords.map((word) => stringIn(take, word));
+            wordsAt(words, pointers.length).set(pointers);
+            const out = take(8 * 4);
+            if (rules.rulesCompareLayout(first, firstHead.length, firstLength, second, secondHead.length,
+                secondLength, words, pointers.length, out) !== 0)
+                throw tooFew('compareLayout');
+            const w = wordsAt(out, 8);
+            return {
+                runs: w[0] !== 0,
+                origin: w[1],
+                first: { isMz: w[2] !== 0, start: w[3], count: w[4] },
+                second: { isMz: w[5] !== 0, start: w[6], count: w[7] },
+            };
+        });
+    }
+
+    // How many of the file's first bytes headerLayout needs: the fixed
+    // part and the relocation table as far as vondle lists it, or the
+    // whole file when it is shorter. Needs the first 28 at least.
+    function headerExtent(head, fileLength) {
+        const extent = withMemory((take) => rules.rulesHeaderExtent(bytesIn(take, head), head.length, fileLength));
+        if (extent < 0)
+            throw tooFew('headerExtent');
+        return Math.min(extent, fileLength);
+    }
+
+    const LAYOUT_WORDS = 13;
+    const FIELD_WORDS = 10;
+
+    // A place the header points at: its segment and offset, the linear
+    // address they make in the load image, and where that lies in the file.
+    function place(segment, offset, imageOffset, fileOffset) {
+        return { segment, offset, imageOffset, fileOffset };
+    }
+
+    // One field as the module gives it: a word of the header (key, the
+    // record's name of it) or an entry of the relocation table (entry,
+    // its number). label is the report's label, or what the bytes are
+    // where no line of the report shows them.
+    function fieldOf(w, fileLength) {
+        const [label, pairLabel] = [stringAt(w[4]), stringAt(w[5])];
+        const field = {
+            offset: w[0],
+            length: w[1],
+            name: stringAt(w[3]),
+            label: label !== null ? label : stringAt(w[3]),
+            lines: [label, pairLabel].filter((line) => line !== null),
+            pastEnd: w[0] + w[1] > fileLength,
+        };
+        if (w[7] === 0) {
+            field.key = stringAt(w[2]);
+            field.value = w[6];
+        } else {
+            field.entry = w[7];
+            field.segment = Math.floor(w[6] / 0x10000);
+            field.offsetWord = w[6] % 0x10000;
+            field.pointsAt = { imageOffset: w[8], fileOffset: w[9] };
+        }
+        return field;
+    }
+
+    // The header of one file as vondle reads it: head holds the file's
+    // first headerExtent(head, fileLength) bytes.
+    function headerLayout(head, fileLength) {
+        return withMemory((take) => {
+            const out = take(4 * LAYOUT_WORDS);
+            if (rules.rulesHeaderLayout(bytesIn(take, head), head.length, fileLength, out) !== 0)
+                throw tooFew('headerLayout');
+            const w = Array.from(wordsAt(out, LAYOUT_WORDS));
+            const sizedLength = new Int32Array(rules.memory.buffer, out, LAYOUT_WORDS)[3];
+            const fields = [];
+            for (let n = 0; n < w[11]; ++n)
+                fields.push(fieldOf(wordsAt(w[12] + 4 * FIELD_WORDS * n, FIELD_WORDS), fileLength));
+            const header = {};
+            for (const field of fields.filter((f) => f.key))
+                header[field.key] = field.value;
+            return {
+                isMz: w[0] !== 0,
+                fixedPartSize: w[1],
+                headerSize: w[2],
+                sizedLength,
+                table: { offset: w[4], entries: w[5] },
+                packed: w[6] !== 0,
+                entryPoint: place(header.initialCs, header.initialIp, w[7], w[8]),
+                stack: place(header.initialSs, header.initialSp, w[9], w[10]),
+                header,
+                fields,
+            };
+        });
+    }
+
+    function headerFields(head, fileLength) {
+        return headerLayout(head, fileLength).fields;
+    }
+
+    // The name vondle opens for a name typed: the picked file is mounted
+    // under it.
+    function programName(typed) {
+        return withMemory((take) => stringAt(rules.rulesProgramName(stringIn(take, typed))));
+    }
+
+    return { ready, compareLayout, headerExtent, headerLayout, headerFields, programName };
 })();

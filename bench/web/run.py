@@ -92,13 +92,13 @@ class Page:
 
     def call(self, name, *args):
         return self.browser.async_script(
-            'var done = arguments[arguments.length - 1];'
-            'window[arguments[0]].apply(null, arguments[1]).then(done);', name, list(args))
+            'const done = arguments[arguments.length - 1];'
+            'Harness[arguments[0]].apply(null, arguments[1]).then(done);', name, list(args))
 
     def tresk(self, files, window=None, pick=True):
         if pick:
             self.pick(files)
-        result = self.call('runHarness', 'tresk', ['a', 'b'], ['a', 'b'], window)
+        result = self.call('run', 'tresk', ['a', 'b'], ['a', 'b'], window)
         if result.get('status') != 0 or base64.b64decode(result['output']).count(b'\n') != 6:
             sys.exit('bench: tresk did not report two identical files in %s: %r'
                      % (self.browser.engine, result))

@@ -9,11 +9,13 @@
 # native programs on the same files, the pictures against the files'
 # bytes and vondle's report, keyboard-only runs, Save, Copy, Cancel,
 # progress and memory on a big pair, bad inputs, the console, every
-# request the page makes, and an accessibility audit (axe-core).
+# request the page makes, and an accessibility audit (axe-core); and
+# holds the scripts to one way of writing them (ESLint).
 #
-# Firefox is driven by puppeteer-core and the audit is axe-core, both from
-# npm, pinned by tests/web/package-lock.json and installed by `npm ci`
-# into build-web/npm (node_modules never in the tree).
+# Firefox is driven by puppeteer-core, the audit is axe-core and the
+# scripts are held to one way of writing them by ESLint (eslint.config.js),
+# all from npm, pinned by tests/web/package-lock.json and installed by
+# `npm ci` into build-web/npm (node_modules never in the tree).
 #
 # DRAVELIN_WEB_TREE names the web build (default build-web),
 # DRAVELIN_WEB_NATIVE_TREE the native one (default build, which
@@ -94,13 +96,17 @@ echo "web: the site is $(du -sk "$build/site" | cut -f1) KiB in $(ls "$build/sit
 if [ -f tests/web/node_golden.sh ]; then
     bash tests/web/node_golden.sh "$build"
 fi
-# The page's own parts that need no browser: the report view's text and
-# the worker's file system, under node.
-for test in tests/web/report_text_test.js tests/web/file_window_fs_test.js; do
-    node "$test" >"$work/node-test.log" 2>&1 ||
-        { tail -n 30 "$work/node-test.log" >&2; fail "$test failed"; }
+# The page's own parts that need no browser, under node: the report
+# view's text, the worker's file system, and the page's rules (the site's
+# rules module) against the native programs.
+node_test() {
+    node "$@" >"$work/node-test.log" 2>&1 ||
+        { tail -n 30 "$work/node-test.log" >&2; fail "$1 failed"; }
     echo "web: $(tail -n 1 "$work/node-test.log")"
-done
+}
+node_test tests/web/report_text_test.js
+node_test tests/web/file_window_fs_test.js
+node_test tests/web/program_rules_test.js "$build/site" "$native"
 
 # The npm tools, as the lock file pins them, beside the web build.
 modules=$build/npm/node_modules
@@ -109,6 +115,18 @@ if command -v npm >/dev/null && { ! cmp -s tests/web/package-lock.json "$build/n
     cp tests/web/package.json tests/web/package-lock.json "$build/npm/"
     (cd "$build/npm" && npm ci --ignore-scripts --no-audit --no-fund) >"$work/npm.log" 2>&1 ||
         { tail -n 20 "$work/npm.log" >&2; fail "npm ci of tests/web/package-lock.json failed"; }
+fi
+
+# The page's scripts, the benchmark's and the tests' are written one way
+# (eslint.config.js): any finding of the ESLint the lock file pins fails
+# the stage.
+if [ -x "$modules/.bin/eslint" ]; then
+    scripts=(web/*.js web/worker/*.js bench/web/*.js tests/web/*.js eslint.config.js)
+    NODE_PATH=$modules "$modules/.bin/eslint" --max-warnings 0 "${scripts[@]}" >"$work/lint.log" 2>&1 ||
+        { cat "$work/lint.log" >&2; fail "ESLint's findings in the page's scripts (eslint.config.js)"; }
+    echo "web: ESLint: ${#scripts[@]} scripts written one way"
+else
+    lacking "ESLint (npm ci of tests/web/package-lock.json)" npm "the lint"
 fi
 
 screenshot=${DRAVELIN_WEB_SCREENSHOT:+$PWD/$DRAVELIN_WEB_SCREENSHOT}

@@ -17,7 +17,8 @@ web_zip_members() {
 # check_web_zip ZIP TREE SCRATCH: the archive ZIP of the source tree TREE
 # holds exactly its members, all of them at the top, stamped with one time;
 # the page files are web/'s to the byte, the licence is LICENSE, and
-# programs.js brings the worker and both programs with their WebAssembly.
+# programs.js brings the worker and both programs with their WebAssembly,
+# and the rules module's.
 # It is unpacked into SCRATCH, a new folder.
 check_web_zip() {
     local zip=$1 tree=$2 unpacked=$3 listed expected member times
@@ -38,7 +39,8 @@ $expected"
         *) cmp -s "$unpacked/$member" "$tree/web/$member" || fail "$member of $zip is not web/$member" ;;
         esac
     done
-    for part in 'var DravelinPrograms = {' '  worker: "' '  tresk: {' '  vondle: {' '    wasm: "AGFzbQ'; do
+    for part in 'const DravelinPrograms = {' '  worker: "' '  tresk: {' '  vondle: {' '    wasm: "AGFzbQ' \
+        'const DravelinRules = { wasm: "AGFzbQ'; do
         grep -qF -- "$part" "$unpacked/programs.js" || fail "programs.js of $zip lacks '$part'"
     done
 }

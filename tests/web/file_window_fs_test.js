@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The worker's file system (web/worker/file_window_fs.js) under node, on
+// The worker's file system (web/worker/file-window-fs.js) under node, on
 // files made here: the program's reads served from windows, read in the
 // worker or, where the browser refuses the worker, asked of the page and
 // waited for the way emscripten's Asyncify waits (the read returns while
@@ -79,7 +79,8 @@ function worker(withAsyncify) {
         };
     }
     vm.createContext(context);
-    vm.runInContext(fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'worker', 'file_window_fs.js'), 'utf8'), context);
+    const source = fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'worker', 'file-window-fs.js'), 'utf8');
+    vm.runInContext(source + '\nthis.FileWindowFs = FileWindowFs;', context);
     return { context, reads };
 }
 
@@ -100,7 +101,7 @@ function mount(files, withAsyncify, pageWindow) {
     const asked = [];
     const refused = [];
     let delivered = 0;
-    const fileSystem = context.makeFileWindowFs(FS, {
+    const fileSystem = context.FileWindowFs.make(FS, {
         windowBytes: kWindow,
         pageWindowBytes: pageWindow,
         onRead: (count) => { delivered += count; },
@@ -206,16 +207,16 @@ for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], [
         pickedFile(new Uint8Array(data), 'NotReadableError', null)], true, 4);
     const here = run.open(0);
     const byPage = run.open(1);
-    let got = [[], []];
+    const got = [[], []];
     for (let at = 0; at < data.length; at += 2) {
         got[0] = got[0].concat(run.read(here, at, 2));
         got[1] = got[1].concat(run.read(byPage, at, 2));
     }
     check(JSON.stringify(got) === JSON.stringify([data, data]), 'windows of each size: the bytes');
     const sizes = (who) => run.reads.filter((r) => r[0] === who && r[2] < data.length).map((r) => r[2] - r[1]);
-    check(sizes('worker').every((n) => n === 5) && sizes('page').every((n) => n === 4) &&
-        sizes('page').length > 0 && sizes('worker').length > 0,
-        'windows of each size: 5 read here, 4 by the page: ' + JSON.stringify(run.reads));
+    const sized = sizes('worker').every((n) => n === 5) && sizes('page').every((n) => n === 4) &&
+        sizes('page').length > 0 && sizes('worker').length > 0;
+    check(sized, 'windows of each size: 5 read here, 4 by the page: ' + JSON.stringify(run.reads));
 }
 
 // Seeks, as the program's fseek makes them: from the start, from here,
@@ -239,7 +240,7 @@ for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], [
 // Folders: each named once, a file under each level.
 {
     const { context } = worker(false);
-    const fileSystem = context.makeFileWindowFs(fakeFs(), {
+    const fileSystem = context.FileWindowFs.make(fakeFs(), {
         windowBytes: kWindow, onRead: () => {}, askPage: () => {}, onRefused: () => {},
     });
     const one = pickedFile(new Uint8Array(1), null, null);
@@ -247,9 +248,9 @@ for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], [
         { path: 'A.EXE', file: one }, { path: '2/A.EXE', file: one }, { path: '2/x/B', file: one },
     ] } });
     const two = root.contents['2'];
-    check(root.contents['A.EXE'].file === one && two && two.contents['A.EXE'].file === one &&
-        two.contents.x.contents.B.file === one && Object.keys(root.contents).length === 2,
-        'files at their paths, each folder once');
+    const placed = root.contents['A.EXE'].file === one && two && two.contents['A.EXE'].file === one &&
+        two.contents.x.contents.B.file === one && Object.keys(root.contents).length === 2;
+    check(placed, 'files at their paths, each folder once');
 }
 
 // A file the worker may read, beside one it may not: each its own way.
@@ -286,15 +287,15 @@ for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], [
         'read ahead: the window after it asked at once: ' +
         JSON.stringify(run.asked.map((q) => [q.index, q.start, q.end])));
     let most = 0;
-    let bytes = [[], []];
+    const bytes = [[], []];
     for (let at = 10; at < data.length; at += 2) {
         bytes[0] = bytes[0].concat(run.read(a, at, 2));
         bytes[1] = bytes[1].concat(run.read(b, at, 2));
         most = Math.max(most, run.asked.length);
     }
-    check(JSON.stringify(bytes[0]) === JSON.stringify(part(10, 23)) &&
-        JSON.stringify(bytes[1]) === JSON.stringify(data.slice(10).map((x) => x ^ 0xFF)),
-        'read ahead: both files\' bytes, window after window');
+    const both = JSON.stringify(bytes[0]) === JSON.stringify(part(10, 23)) &&
+        JSON.stringify(bytes[1]) === JSON.stringify(data.slice(10).map((x) => x ^ 0xFF));
+    check(both, 'read ahead: both files\' bytes, window after window');
     check(most <= 2 && run.asked.length === 0, 'read ahead: at most one question ahead per file: ' + most);
 
     // Reads of 3 bytes, most across a window's end, as the program's
@@ -319,9 +320,9 @@ for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], [
     refusedAhead.page.answer();
     check(JSON.stringify(refusedAhead.read(c, 0, 5)) === JSON.stringify(part(0, 5)) &&
         refusedAhead.refused.length === 0, 'read ahead: a window refused ahead is no error before it is read');
-    check(refusedAhead.read(c, 5, 1) === 'errno ' + kErrnoIo &&
-        JSON.stringify(refusedAhead.refused) === '["F0 NotFoundError"]',
-        'read ahead: and a read error with the browser\'s reason when it is: ' + refusedAhead.refused);
+    const refusedWhenRead = refusedAhead.read(c, 5, 1) === 'errno ' + kErrnoIo &&
+        JSON.stringify(refusedAhead.refused) === '["F0 NotFoundError"]';
+    check(refusedWhenRead, 'read ahead: and a read error with the browser\'s reason when it is: ' + refusedAhead.refused);
 }
 
 // Refused at the first window or later, in the worker or (the worker

@@ -11,6 +11,8 @@
 // {"element": k}, k a number this bridge keeps the element's handle under.
 // The page's console lines, its uncaught errors and every request it
 // makes are kept until "events" takes them.
+// Element is the page's: the functions handed to evaluate() run there.
+/* global Element */
 'use strict';
 
 const path = require('path');
@@ -134,8 +136,11 @@ async function main() {
         quit: async () => { await browser.close(); process.exit(0); },
     };
 
-    const lines = readline.createInterface({ input: process.stdin });
-    for await (const line of lines) {
+    const lines = readline.createInterface({ input: process.stdin })[Symbol.asyncIterator]();
+    for (;;) {
+        const { value: line, done } = await lines.next();
+        if (done)
+            break;
         const command = JSON.parse(line);
         let answer;
         try {
