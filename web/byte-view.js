@@ -8,6 +8,7 @@
 // difference (the report's rows in turn), by Go to address, and by a row
 // chosen in the report or a mark of the difference map. Only the rows on
 // screen are read and kept.
+/* global ByteGrid, FileBytes */
 'use strict';
 
 const ByteView = (() => {
@@ -91,9 +92,10 @@ const ByteView = (() => {
             cursor = 0;
             current = -1;
             sides.forEach((side, n) => { side.title.textContent = 'File' + (n + 1) + ': ' + picked[n].name; });
+            const fromWhere = (side) => side.start === 0 ? 'from its first byte' :
+                'from file offset ' + side.start.toString(16).toUpperCase() + 'h, after its header';
             note.textContent = 'The compared bytes, as the report compares them: ' +
-                placed.map((side, n) => 'File' + (n + 1) + '\'s ' + (side.start === 0 ? 'from its first byte' :
-                    'from file offset ' + side.start.toString(16).toUpperCase() + 'h, after its header')).join('; ') + '.';
+                placed.map((side, n) => 'File' + (n + 1) + '\'s ' + fromWhere(side)).join('; ') + '.';
             const count = state.index.length;
             previousButton.disabled = count === 0;
             nextButton.disabled = count === 0;
