@@ -1011,14 +1011,18 @@ def check_narrow(driver, url, f):
 
 
 def take_screenshot(driver, url, f):
-    driver.window(1000, 1150)
+    """The README's picture: the two samples compared, the difference map
+    and both files' bytes at the last row, the row chosen in the report."""
+    driver.window(1300, 1400)
     open_page(driver, url)
     run_case(driver, {'program': 'tresk', 'files': [f['PROG.EXE'], f['PROG2.EXE']], 'options': ''})
-    canvas = driver.script("return document.querySelector('[role=tabpanel]:not([hidden]) canvas')")
-    driver.script('arguments[0].focus()', canvas)
-    driver.press('End', 'Enter')
+    for _ in range(4):
+        control(driver, 'Next difference').click()
+    time.sleep(0.5)
+    driver.script("document.querySelector('#panel-compare .byte-grid').focus()")
     driver.script('window.scrollTo(0, 0)')
     driver.screenshot(SCREENSHOT)
+    driver.window(1100, 900)
 
 
 def check_accessibility(driver, url, f, axe):
@@ -1140,8 +1144,8 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
         elif engine == 'chromium':
             check(os.environ.get('CI') != 'true', 'the accessibility audit: axe-core is missing (npm ci)')
             print('web: skipped the accessibility audit: axe-core is missing (npm)')
-            if SCREENSHOT:
-                take_screenshot(driver, file_url, f)
+        if engine == 'chromium' and SCREENSHOT:
+            take_screenshot(driver, file_url, f)
     finally:
         driver.quit()
 
