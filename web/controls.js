@@ -2,7 +2,7 @@
 // The two tools of the page: their tabs, their forms, a run of the
 // program in its worker with progress and Cancel, and the results: the
 // command line, the exit status, the report, its picture, Save and Copy.
-/* global DifferenceMap, DravelinRunner, FileBytes, FileSlots, HeaderBytes, LayoutPicture, ProgramRules, ReportView, ToolArguments */
+/* global ByteView, DifferenceMap, DravelinRunner, FileBytes, FileSlots, HeaderBytes, LayoutPicture, ProgramRules, ReportView, ToolArguments */
 'use strict';
 
 (() => {
@@ -205,10 +205,13 @@
         const canvas = panel.querySelector('.difference-map');
         const map = DifferenceMap.create(canvas, panel.querySelector('.tooltip'));
         const options = panel.querySelector('#compare-options');
+        const bytesElement = panel.querySelector('.byte-view');
+        const bytes = ByteView.create(bytesElement);
         const tool = {
             program: 'tresk',
             figure: canvas.closest('figure'),
             picture: map,
+            bytes: bytesElement,
             slots: [
                 { label: 'First file', input: panel.querySelector('#compare-first') },
                 { label: 'Second file', input: panel.querySelector('#compare-second') },
@@ -225,12 +228,23 @@
                 const rows = Number(canvas.dataset.markCount);
                 parts.caption.textContent = 'Grey: skipped header. Light blue: compared bytes. Yellow: the longer file\'s tail. ' +
                     'Marks: one for each of the ' + rows + ' rows, blue where File2\'s byte is larger, orange where smaller, darker for a larger difference.';
+                await bytes.show(picked.map(({ file }) => file), run.layout, DifferenceMap.parseRows(parts.view.text()));
             },
         };
         const parts = setUpPanel(panel, tool);
         map.lineSource((line) => parts.view.lineText(line));
-        map.onChoose((line) => parts.view.choose(line, true));
-        parts.view.onChoose((line) => map.chooseLine(line));
+        map.onChoose((line) => {
+            parts.view.choose(line, true);
+            bytes.showLine(line);
+        });
+        parts.view.onChoose((line) => {
+            map.chooseLine(line);
+            bytes.showLine(line);
+        });
+        bytes.onChoose((line) => {
+            parts.view.choose(line, true);
+            map.chooseLine(line);
+        });
     }
 
     function headerTool(panel) {

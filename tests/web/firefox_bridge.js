@@ -122,6 +122,11 @@ async function main() {
                 await page.mouse.click(x, y);
             return null;
         },
+        wheel: async ({ x, y, deltaY }) => {
+            await page.mouse.move(x, y);
+            await page.mouse.wheel({ deltaY });
+            return null;
+        },
         viewport: async ({ width, height, scale }) => page.setViewport({ width, height, deviceScaleFactor: scale }),
         screenshot: async ({ file }) => { await page.screenshot({ path: file }); return null; },
         events: async () => {
