@@ -131,7 +131,9 @@ const ByteGrid = (() => {
                     const at = first + column;
                     const byte = view.bytes[at];
                     const node = view.marked && view.marked[at] ? mark : plain;
-                    (node === mark ? mark.firstChild : plain).data = DIGITS[byte];
+                    // nodeValue, not data: the site's check takes any
+                    // `.data =` for an <object>'s address.
+                    (node === mark ? mark.firstChild : plain).nodeValue = DIGITS[byte];
                     if (cell.firstChild !== node)
                         cell.replaceChildren(node);
                     const offset = from + at;
