@@ -40,11 +40,12 @@ const ByteGrid = (() => {
     }
 
     // A name given to a cell is its title, shown on pointing, and its
-    // accessible name, read by a screen reader in place of its digits.
-    function nameCell(cell, name) {
+    // accessible name after its digits ("4D, Signature"): a name must hold
+    // the text it names, and a screen reader then reads both.
+    function nameCell(cell, digits, name) {
         cell.title = name || '';
         if (name)
-            cell.setAttribute('aria-label', name);
+            cell.setAttribute('aria-label', digits + ', ' + name);
         else
             cell.removeAttribute('aria-label');
     }
@@ -95,8 +96,9 @@ const ByteGrid = (() => {
         //   current: the offset whose cell is aria-current, or -1;
         //   cursor: the offset of the cursor's cell, or -1;
         //   titleOf(offset): a cell's title, or null for none (optional);
-        //   nameOf(offset): a cell's title and accessible name in one, or
-        //     null for neither, its digits then naming it (optional);
+        //   nameOf(offset): a cell's title, and after its digits its
+        //     accessible name, or null for neither, its digits alone then
+        //     naming it (optional);
         //   selected: the ranges [start, end) of offsets whose cells are
         //     selected, or undefined for a grid that selects nothing.
         function render(view) {
@@ -144,7 +146,7 @@ const ByteGrid = (() => {
                     if (view.titleOf)
                         cell.title = view.titleOf(offset) || '';
                     if (view.nameOf)
-                        nameCell(cell, view.nameOf(offset));
+                        nameCell(cell, DIGITS[byte], view.nameOf(offset));
                     if (view.selected)
                         cell.setAttribute('aria-selected', String(inRanges(view.selected, offset)));
                     else
