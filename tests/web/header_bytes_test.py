@@ -199,10 +199,12 @@ class Header:
 
     def line_of(self, label):
         """The number of the report's line that has this label, or None."""
-        for n, line in enumerate(self.lines):
-            if line.startswith(label.ljust(28) + '= ') or (line.startswith('\t') and line.lstrip('\t') == label):
-                return n
-        return None
+        if not hasattr(self, 'numbers'):
+            self.numbers = {}
+            for n, line in enumerate(self.lines):
+                label_of = line.lstrip('\t') if line.startswith('\t') else line[:28].rstrip() if line[28:30] == '= ' else None
+                self.numbers.setdefault(label_of, n)
+        return self.numbers.get(label)
 
     def covering(self, offset):
         return [field for field in self.fields if field[0] <= offset < field[0] + field[1]]
@@ -229,7 +231,7 @@ class Header:
                 'index': r,
                 'address': ['%08Xh' % (ROW * r)],
                 'cells': ['%02X' % b for b in mine],
-                'names': [[self.name(ROW * r + i)] * 2 for i in range(len(mine))],
+                'names': [['%02X, %s' % (b, self.name(ROW * r + i)), self.name(ROW * r + i)] for i, b in enumerate(mine)],
                 'characters': '|%s|' % ''.join(chr(b) if 0x20 <= b < 0x7F else '.' for b in mine),
             })
         return rows
@@ -431,8 +433,8 @@ def check_go_to(page, driver, header, where):
 
 def check_names_read(page, driver, header, where):
     """The accessible names the engine computes for the first rows' cells
-    (where the driver gives them): their labels, the runs of blanks in a
-    listing's line one blank, as names are computed."""
+    (where the driver gives them): their digits and their labels, the runs
+    of blanks in a listing's line one blank, as names are computed."""
     found = driver.script('''
         const region = Array.from(document.querySelectorAll('[role=region]')).find((e) => e.getAttribute('aria-label') === 'Header bytes');
         return Array.from(region.querySelectorAll('[role=gridcell]')).slice(0, 32);''')
@@ -440,7 +442,7 @@ def check_names_read(page, driver, header, where):
         page.not_here(driver, 'the accessible names of the bytes as the engine computes them; their labels are checked')
         return
     for at, cell in enumerate(found):
-        name, label = cell.name(), ' '.join(header.name(at).split())
+        name, label = cell.name(), '%02X, %s' % (header.data[at], ' '.join(header.name(at).split()))
         if not page.check(name == label, where + ': byte %Xh\'s accessible name is %r, not %r' % (at, name, label)):
             return
 
@@ -492,10 +494,18 @@ def run_header(page, driver, header, where):
     return True
 
 
-def check_header_bytes(page, driver, url, where):
+# Served, the page reads its files as from disk: an ordinary header and
+# one read past the file's end are enough there.
+SERVED = ('an ordinary header', 'a table past the end')
+
+
+def check_header_bytes(page, driver, url, where, only=None):
+    """The table of headers, or only those named."""
     e = driver.engine + ': the header\'s bytes (%s)' % where
     page.open_page(driver, url)
     for n, (what, header) in enumerate(headers(page)):
+        if only is not None and what not in only:
+            continue
         here = e + ', ' + what
         for problem in header.problems:
             page.check(False, here + ': the test\'s reading of the header: ' + problem)

@@ -1152,7 +1152,8 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
                    lambda: byte_view_test.check_byte_view(page, driver, http_url, 'server'),
                    lambda: byte_view_test.check_byte_view_keyboard(page, driver, file_url, f)]
         others += [lambda: header_bytes_test.check_header_bytes(page, driver, file_url, 'file://'),
-                   lambda: header_bytes_test.check_header_bytes(page, driver, http_url, 'server'),
+                   lambda: header_bytes_test.check_header_bytes(page, driver, http_url, 'server',
+                                                                header_bytes_test.SERVED),
                    lambda: header_bytes_test.check_header_bytes_keyboard(page, driver, file_url)]
         if engine == 'chromium':
             others.append(lambda: check_scan_places(driver, file_url))
