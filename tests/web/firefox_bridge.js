@@ -80,6 +80,9 @@ async function main() {
             'browser.download.useDownloadDir': true,
             'browser.download.always_ask_before_handling_new_types': false,
             'browser.download.start_downloads_in_tmp_dir': false,
+            // No downloads panel after Save: it keeps the keys pressed
+            // after it from the page.
+            'browser.download.alwaysOpenPanel': false,
             // navigator.clipboard.readText without the paste prompt a
             // user would answer.
             'dom.events.testing.asyncClipboard': true,
