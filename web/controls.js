@@ -2,7 +2,7 @@
 // The two tools of the page: their tabs, their forms, a run of the
 // program in its worker with progress and Cancel, and the results: the
 // command line, the exit status, the report, its picture, Save and Copy.
-/* global DifferenceMap, DravelinRunner, FileBytes, FileSlots, LayoutPicture, ProgramRules, ReportView, ToolArguments */
+/* global ByteView, DifferenceMap, DravelinRunner, FileBytes, FileSlots, HeaderBytes, LayoutPicture, ProgramRules, ReportView, ToolArguments */
 'use strict';
 
 (() => {
@@ -169,6 +169,8 @@
             // A picture only of a report that ran its course.
             const drawn = outcome.status === 0;
             tool.figure.hidden = !drawn;
+            if (tool.bytes)
+                tool.bytes.hidden = !drawn;
             if (!drawn) {
                 tool.picture.clear();
                 return;
@@ -203,10 +205,13 @@
         const canvas = panel.querySelector('.difference-map');
         const map = DifferenceMap.create(canvas, panel.querySelector('.tooltip'));
         const options = panel.querySelector('#compare-options');
+        const bytesElement = panel.querySelector('.byte-view');
+        const bytes = ByteView.create(bytesElement);
         const tool = {
             program: 'tresk',
             figure: canvas.closest('figure'),
             picture: map,
+            bytes: bytesElement,
             slots: [
                 { label: 'First file', input: panel.querySelector('#compare-first') },
                 { label: 'Second file', input: panel.querySelector('#compare-second') },
@@ -223,34 +228,57 @@
                 const rows = Number(canvas.dataset.markCount);
                 parts.caption.textContent = 'Grey: skipped header. Light blue: compared bytes. Yellow: the longer file\'s tail. ' +
                     'Marks: one for each of the ' + rows + ' rows, blue where File2\'s byte is larger, orange where smaller, darker for a larger difference.';
+                await bytes.show(picked.map(({ file }) => file), run.layout, DifferenceMap.parseRows(parts.view.text()));
             },
         };
         const parts = setUpPanel(panel, tool);
         map.lineSource((line) => parts.view.lineText(line));
-        map.onChoose((line) => parts.view.choose(line, true));
-        parts.view.onChoose((line) => map.chooseLine(line));
+        map.onChoose((line) => {
+            parts.view.choose(line, true);
+            bytes.showLine(line);
+        });
+        parts.view.onChoose((line) => {
+            map.chooseLine(line);
+            bytes.showLine(line);
+        });
+        bytes.onChoose((line) => {
+            parts.view.choose(line, true);
+            map.chooseLine(line);
+        });
     }
 
     function headerTool(panel) {
         const canvas = panel.querySelector('.layout-picture');
         const picture = LayoutPicture.create(canvas, panel.querySelector('.layout-legend'));
         const leaveOut = panel.querySelector('#header-no-listing');
+        const bytesElement = panel.querySelector('.header-bytes');
+        const bytes = HeaderBytes.create(bytesElement);
         const tool = {
             program: 'vondle',
             figure: canvas.closest('figure'),
             picture,
+            bytes: bytesElement,
             slots: [{ label: 'File', input: panel.querySelector('#header-file') }],
             runFor: ([picked]) => ToolArguments.headerRun(picked.file, leaveOut.checked),
             draw: async ([picked], run, parts) => {
                 const length = picked.file.size;
                 const extent = ProgramRules.headerExtent(picked.head, length);
                 const head = extent > picked.head.length ? await FileBytes.readSlice(picked.file, 0, extent) : picked.head;
-                picture.show(ProgramRules.headerLayout(head, length), length);
+                const layout = ProgramRules.headerLayout(head, length);
+                picture.show(layout, length);
                 parts.caption.textContent = 'Dark grey: header (black: its fixed 28 bytes, purple: the relocation table). ' +
                     'Light blue: load image. Yellow: data past it. Dashed red: missing. Purple ticks: relocation entries.';
+                await bytes.show(picked.file, layout, parts.view.text());
             },
         };
-        setUpPanel(panel, tool);
+        const parts = setUpPanel(panel, tool);
+        parts.view.onChoose((line) => bytes.showLine(line));
+        bytes.onChoose((line) => {
+            if (line >= 0)
+                parts.view.choose(line, true);
+            else
+                parts.view.unchoose();
+        });
     }
 
     FileSlots.guardPage();

@@ -135,11 +135,16 @@ const ReportView = (() => {
             text = byteText(shown);
             starts = lineStarts(text);
             pre.textContent = text;
+            unchoose();
+            pre.scrollTop = 0;
+            return shown.length === bytes.length;
+        }
+
+        // Lights no line.
+        function unchoose() {
             chosen = -1;
             pre.style.backgroundImage = '';
             delete pre.dataset.chosenLine;
-            pre.scrollTop = 0;
-            return shown.length === bytes.length;
         }
 
         // Lights the line; with scroll, brings it into the middle of view.
@@ -184,6 +189,7 @@ const ReportView = (() => {
         return {
             show,
             choose,
+            unchoose,
             lineText,
             lineCount,
             text: () => text,

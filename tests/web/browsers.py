@@ -220,7 +220,8 @@ class SeleniumBrowser(Browser):
         from selenium.webdriver.common.keys import Keys
         names = {'Tab': Keys.TAB, 'Enter': Keys.ENTER, 'Space': Keys.SPACE, 'ArrowRight': Keys.ARROW_RIGHT,
                  'ArrowLeft': Keys.ARROW_LEFT, 'ArrowUp': Keys.ARROW_UP, 'ArrowDown': Keys.ARROW_DOWN,
-                 'End': Keys.END, 'Home': Keys.HOME}
+                 'End': Keys.END, 'Home': Keys.HOME, 'PageUp': Keys.PAGE_UP, 'PageDown': Keys.PAGE_DOWN,
+                 'F6': Keys.F6}
         chain = ActionChains(self.driver)
         for key in keys:
             if key.startswith('Shift+'):
@@ -242,6 +243,12 @@ class SeleniumBrowser(Browser):
         if click:
             chain = chain.click()
         chain.perform()
+
+    def wheel(self, element, delta_y):
+        """The mouse wheel turned by delta_y CSS px over element's middle."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+        ActionChains(self.driver).scroll_from_origin(ScrollOrigin.from_element(element.element), 0, delta_y).perform()
 
     def window(self, width, height):
         self.driver.set_window_size(width, height)
@@ -468,6 +475,10 @@ class Firefox(Browser):
     def point(self, element, x, y, click=False):
         box = self.call('box', element=self._in(element))
         self.call('mouse', x=box['x'] + x, y=box['y'] + y, click=click)
+
+    def wheel(self, element, delta_y):
+        box = self.call('box', element=self._in(element))
+        self.call('wheel', x=box['x'] + box['width'] / 2, y=box['y'] + box['height'] / 2, deltaY=delta_y)
 
     def window(self, width, height):
         self.call('viewport', width=width, height=height, scale=1)

@@ -80,6 +80,9 @@ async function main() {
             'browser.download.useDownloadDir': true,
             'browser.download.always_ask_before_handling_new_types': false,
             'browser.download.start_downloads_in_tmp_dir': false,
+            // No downloads panel after Save: it keeps the keys pressed
+            // after it from the page.
+            'browser.download.alwaysOpenPanel': false,
             // navigator.clipboard.readText without the paste prompt a
             // user would answer.
             'dom.events.testing.asyncClipboard': true,
@@ -120,6 +123,11 @@ async function main() {
             await page.mouse.move(x, y);
             if (click)
                 await page.mouse.click(x, y);
+            return null;
+        },
+        wheel: async ({ x, y, deltaY }) => {
+            await page.mouse.move(x, y);
+            await page.mouse.wheel({ deltaY });
             return null;
         },
         viewport: async ({ width, height, scale }) => page.setViewport({ width, height, deviceScaleFactor: scale }),

@@ -11,6 +11,8 @@ checks it against the native programs on the same files:
   - the pictures: one mark per tresk row at the row's place, and vondle's
     layout, ticks, entry point and stack against the header's bytes as
     read here and against vondle's own report;
+  - the Header tool's bytes, each named field by field against vondle's
+    report and linked both ways with it (tests/web/header_bytes_test.py);
   - runs by keyboard alone, Save's file, Copy, Cancel on a big pair (the
     worker gone after it), the bad inputs (a dropped folder, no file, a
     file gone before Run), progress and memory while a big pair runs (in
@@ -40,6 +42,8 @@ import time
 import traceback
 
 import browsers
+import byte_view_test
+import header_bytes_test
 
 SITE, NATIVE, WORK, NODE_MODULES = (os.path.abspath(a) for a in sys.argv[1:5])
 ENGINES = sys.argv[5].split(',')
@@ -1047,14 +1051,18 @@ def check_narrow(driver, url, f):
 
 
 def take_screenshot(driver, url, f):
-    driver.window(1000, 1150)
+    """The README's picture: the two samples compared, the difference map
+    and both files' bytes at the last row, the row chosen in the report."""
+    driver.window(1300, 1400)
     open_page(driver, url)
     run_case(driver, {'program': 'tresk', 'files': [f['PROG.EXE'], f['PROG2.EXE']], 'options': ''})
-    canvas = driver.script("return document.querySelector('[role=tabpanel]:not([hidden]) canvas')")
-    driver.script('arguments[0].focus()', canvas)
-    driver.press('End', 'Enter')
+    for _ in range(4):
+        control(driver, 'Next difference').click()
+    time.sleep(0.5)
+    driver.script("document.querySelector('#panel-compare .byte-grid').focus()")
     driver.script('window.scrollTo(0, 0)')
     driver.screenshot(SCREENSHOT)
+    driver.window(1100, 900)
 
 
 def check_accessibility(driver, url, f, axe):
@@ -1139,6 +1147,14 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
             lambda: check_copy(driver, *by_args['prög %s.EXE ünï.exe']),
             lambda: check_bad_inputs(driver, file_url, f),
         ]
+        page = sys.modules[__name__]
+        others += [lambda: byte_view_test.check_byte_view(page, driver, file_url, 'file://'),
+                   lambda: byte_view_test.check_byte_view(page, driver, http_url, 'server'),
+                   lambda: byte_view_test.check_byte_view_keyboard(page, driver, file_url, f)]
+        others += [lambda: header_bytes_test.check_header_bytes(page, driver, file_url, 'file://'),
+                   lambda: header_bytes_test.check_header_bytes(page, driver, http_url, 'server',
+                                                                header_bytes_test.SERVED),
+                   lambda: header_bytes_test.check_header_bytes_keyboard(page, driver, file_url)]
         if engine == 'chromium':
             others.append(lambda: check_scan_places(driver, file_url))
         big = big_pair(BIG)
@@ -1157,6 +1173,15 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
                 check(False, '%s: %s' % (engine, (str(error).splitlines() or [repr(error)])[0]))
         for path in big:
             os.remove(path)
+        huge, places = byte_view_test.big_pair(page)
+        try:
+            byte_view_test.check_big_jumps(page, driver, file_url, huge, places, 'file://')
+        except Exception as error:
+            traceback.print_exc()
+            check(False, '%s: %s' % (engine, (str(error).splitlines() or [repr(error)])[0]))
+        finally:
+            for path in huge:
+                os.remove(path)
         check_logs(driver, allowed[file_url] + allowed[http_url], 'the other checks')
         check_narrow(driver, file_url, f)
         axe = os.path.join(NODE_MODULES, 'axe-core', 'axe.min.js')
@@ -1165,8 +1190,8 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
         elif engine == 'chromium':
             check(os.environ.get('CI') != 'true', 'the accessibility audit: axe-core is missing (npm ci)')
             print('web: skipped the accessibility audit: axe-core is missing (npm)')
-            if SCREENSHOT:
-                take_screenshot(driver, file_url, f)
+        if engine == 'chromium' and SCREENSHOT:
+            take_screenshot(driver, file_url, f)
     finally:
         driver.quit()
 

@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// A grid of bytes, 16 a row, laid out as `hexdump -C` lays out a row: the
+// address, the bytes in hex and their characters. It is an ARIA grid
+// (each row a row, its address a rowheader, each byte a gridcell holding
+// its two digits; the characters are hidden from the accessibility tree,
+// the digits saying the same), and it holds only the rows on screen: its
+// owner says which rows they are and hands it their bytes, read by a
+// reader that keeps a few blocks of its file. Offsets are plain Numbers,
+// whatever the file's size.
+'use strict';
+
+const ByteGrid = (() => {
+    const ROW_BYTES = 16;
+
+    function hex(value, width) {
+        return value.toString(16).toUpperCase().padStart(width, '0');
+    }
+
+    function characterOf(byte) {
+        return byte >= 0x20 && byte < 0x7F ? String.fromCharCode(byte) : '.';
+    }
+
+    // Each byte's two digits and its character, made once.
+    const DIGITS = Array.from({ length: 256 }, (unused, byte) => hex(byte, 2));
+    const CHARACTERS = Array.from({ length: 256 }, (unused, byte) => characterOf(byte));
+
+    // A byte's cell, with the two forms of its digits it takes in turn: as
+    // text, and as text in a <mark>. They are made once and refilled, so
+    // a screen drawn again makes no new nodes.
+    function cellFor(id, column) {
+        const cell = document.createElement('span');
+        cell.className = 'byte';
+        cell.id = id;
+        cell.setAttribute('role', 'gridcell');
+        cell.setAttribute('aria-colindex', String(column + 2));
+        const plain = document.createTextNode('');
+        const mark = document.createElement('mark');
+        mark.append(document.createTextNode(''));
+        return { cell, plain, mark };
+    }
+
+    // A name given to a cell is its title, shown on pointing, and its
+    // accessible name after its digits ("4D, Signature"): a name must hold
+    // the text it names, and a screen reader then reads both.
+    function nameCell(cell, digits, name) {
+        cell.title = name || '';
+        if (name)
+            cell.setAttribute('aria-label', digits + ', ' + name);
+        else
+            cell.removeAttribute('aria-label');
+    }
+
+    function inRanges(ranges, offset) {
+        return ranges.some(([start, end]) => offset >= start && offset < end);
+    }
+
+    // element: the grid's element, empty; rowsShown: the rows on screen;
+    // idPrefix: unique in the page, for aria-activedescendant.
+    function create(element, rowsShown, idPrefix) {
+        element.setAttribute('role', 'grid');
+        element.setAttribute('aria-readonly', 'true');
+        element.setAttribute('aria-colcount', String(ROW_BYTES + 1));
+        const slots = [];
+        for (let slot = 0; slot < rowsShown; ++slot) {
+            const row = document.createElement('div');
+            row.className = 'byte-row';
+            row.setAttribute('role', 'row');
+            const address = document.createElement('span');
+            address.className = 'byte-address';
+            address.setAttribute('role', 'rowheader');
+            address.setAttribute('aria-colindex', '1');
+            row.append(address);
+            const cells = [];
+            for (let column = 0; column < ROW_BYTES; ++column)
+                cells.push(cellFor(idPrefix + '-' + slot + '-' + column, column));
+            const characters = document.createElement('span');
+            characters.className = 'byte-characters';
+            characters.setAttribute('aria-hidden', 'true');
+            row.append(characters);
+            row.hidden = true;
+            element.append(row);
+            slots.push({ row, address, cells, characters, present: 0 });
+        }
+
+        let shown = null;
+        let currentCell = null;
+        let cursorCell = null;
+
+        // What to show, all offsets in the grid's own numbering (a
+        // compared offset, a file offset):
+        //   top: the first row on screen; rowCount: the rows there are;
+        //   addressOf(row): its rowheader's text;
+        //   bytes: the bytes from offset top * 16 on, as many as there are
+        //     (fewer than a screen's at the end of what this grid shows);
+        //   marked: one flag for each of bytes, or null;
+        //   current: the offset whose cell is aria-current, or -1;
+        //   cursor: the offset of the cursor's cell, or -1;
+        //   titleOf(offset): a cell's title, or null for none (optional);
+        //   nameOf(offset): a cell's title, and after its digits its
+        //     accessible name, or null for neither, its digits alone then
+        //     naming it (optional);
+        //   selected: the ranges [start, end) of offsets whose cells are
+        //     selected, or undefined for a grid that selects nothing.
+        function render(view) {
+            shown = view;
+            const from = view.top * ROW_BYTES;
+            if (currentCell)
+                currentCell.removeAttribute('aria-current');
+            if (cursorCell)
+                cursorCell.classList.remove('cursor');
+            currentCell = null;
+            cursorCell = null;
+            for (let slot = 0; slot < rowsShown; ++slot) {
+                const parts = slots[slot];
+                const row = view.top + slot;
+                parts.row.hidden = row >= view.rowCount;
+                if (parts.row.hidden)
+                    continue;
+                parts.row.setAttribute('aria-rowindex', String(row + 1));
+                parts.address.textContent = view.addressOf(row);
+                const first = slot * ROW_BYTES;
+                const present = Math.max(0, Math.min(ROW_BYTES, view.bytes.length - first));
+                parts.row.classList.toggle('beyond', present === 0);
+                // Only a row's bytes have cells: a short row's end is empty.
+                for (let column = present; column < parts.present; ++column)
+                    parts.cells[column].cell.remove();
+                for (let column = parts.present; column < present; ++column)
+                    parts.row.insertBefore(parts.cells[column].cell, parts.characters);
+                parts.present = present;
+                let characters = '';
+                for (let column = 0; column < present; ++column) {
+                    const { cell, plain, mark } = parts.cells[column];
+                    const at = first + column;
+                    const byte = view.bytes[at];
+                    const node = view.marked && view.marked[at] ? mark : plain;
+                    // nodeValue, not data: the site's check takes any
+                    // `.data =` for an <object>'s address.
+                    (node === mark ? mark.firstChild : plain).nodeValue = DIGITS[byte];
+                    if (cell.firstChild !== node)
+                        cell.replaceChildren(node);
+                    const offset = from + at;
+                    if (offset === view.current)
+                        currentCell = cell;
+                    if (offset === view.cursor)
+                        cursorCell = cell;
+                    if (view.titleOf)
+                        cell.title = view.titleOf(offset) || '';
+                    if (view.nameOf)
+                        nameCell(cell, DIGITS[byte], view.nameOf(offset));
+                    if (view.selected)
+                        cell.setAttribute('aria-selected', String(inRanges(view.selected, offset)));
+                    else
+                        cell.removeAttribute('aria-selected');
+                    characters += CHARACTERS[byte];
+                }
+                parts.characters.textContent = present > 0 ? '|' + characters + '|' : '';
+            }
+            element.setAttribute('aria-rowcount', String(view.rowCount));
+            if (view.selected)
+                element.setAttribute('aria-multiselectable', 'true');
+            else
+                element.removeAttribute('aria-multiselectable');
+            if (currentCell)
+                currentCell.setAttribute('aria-current', 'true');
+            if (cursorCell) {
+                cursorCell.classList.add('cursor');
+                element.setAttribute('aria-activedescendant', cursorCell.id);
+            } else {
+                element.removeAttribute('aria-activedescendant');
+            }
+        }
+
+        // The offset of the byte cell an event happened in, or -1.
+        function offsetAt(target) {
+            if (!shown || !(target instanceof Element))
+                return -1;
+            const cell = target.closest('[role=gridcell]');
+            for (let slot = 0; cell && slot < rowsShown; ++slot) {
+                const column = slots[slot].cells.findIndex((parts) => parts.cell === cell);
+                if (column >= 0)
+                    return (shown.top + slot) * ROW_BYTES + column;
+            }
+            return -1;
+        }
+
+        function rowHeight() {
+            const visible = slots.find((parts) => !parts.row.hidden);
+            return visible ? visible.row.getBoundingClientRect().height || 18 : 18;
+        }
+
+        return { render, offsetAt, rowHeight, shown: () => shown };
+    }
+
+    // The cursor's move a key asks for, or null: { by: bytes } or
+    // { to: 'start' | 'end' }. Left and Right go a byte, Up and Down a
+    // row, PageUp and PageDown a screen, Home and End (with or without
+    // Control) to the first and the last byte.
+    function moveOf(event, rowsShown) {
+        if (event.altKey || event.metaKey)
+            return null;
+        const page = rowsShown * ROW_BYTES;
+        const by = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -ROW_BYTES, ArrowDown: ROW_BYTES,
+            PageUp: -page, PageDown: page }[event.key];
+        if (by !== undefined)
+            return { by };
+        if (event.key === 'Home')
+            return { to: 'start' };
+        if (event.key === 'End')
+            return { to: 'end' };
+        return null;
+    }
+
+    // Whole rows of a wheel's turn, the rest of a turn kept for the next
+    // one: wheel(event) gives a count of rows, negative upwards.
+    function wheelCounter(rowHeight, rowsShown) {
+        let rest = 0;
+        return (event) => {
+            const unit = event.deltaMode === 1 ? 1 : event.deltaMode === 2 ? rowsShown : 1 / rowHeight();
+            rest += event.deltaY * unit;
+            const rows = Math.trunc(rest);
+            rest -= rows;
+            return rows;
+        };
+    }
+
+    // A file's bytes for the rows on screen, read a block at a time with
+    // read(start, end) (a Promise of the Uint8Array of the bytes from start
+    // up to end, fewer at the end of what it reads), of which only the
+    // last few blocks used are kept: a jump to anywhere reads a block or
+    // two, and the page holds a few KiB of the file however far it goes.
+    const BLOCK_BYTES = 32 * ROW_BYTES;
+    const KEPT_BLOCKS = 4;
+
+    function reader(read, length) {
+        const blocks = new Map();   // block number: its Promise, the last used last
+
+        function block(number) {
+            let bytes = blocks.get(number);
+            if (bytes)
+                blocks.delete(number);
+            else {
+                const start = number * BLOCK_BYTES;
+                bytes = read(start, Math.min(length, start + BLOCK_BYTES));
+                // A failed read is not kept, so a later one tries again.
+                bytes.catch(() => {
+                    if (blocks.get(number) === bytes)
+                        blocks.delete(number);
+                });
+            }
+            blocks.set(number, bytes);
+            while (blocks.size > KEPT_BLOCKS)
+                blocks.delete(blocks.keys().next().value);
+            return bytes;
+        }
+
+        // The bytes from start up to end (at most the length).
+        async function bytes(start, end) {
+            end = Math.min(end, length);
+            if (end <= start)
+                return new Uint8Array(0);
+            const firstBlock = Math.floor(start / BLOCK_BYTES);
+            const lastBlock = Math.floor((end - 1) / BLOCK_BYTES);
+            const wanted = [];
+            for (let number = firstBlock; number <= lastBlock; ++number)
+                wanted.push(block(number));
+            const read = await Promise.all(wanted);
+            const result = new Uint8Array(end - start);
+            let at = 0;
+            read.forEach((piece, n) => {
+                const pieceStart = (firstBlock + n) * BLOCK_BYTES;
+                const part = piece.subarray(Math.max(0, start - pieceStart), Math.min(piece.length, end - pieceStart));
+                result.set(part, at);
+                at += part.length;
+            });
+            // A file that shrank since it was picked reads short.
+            return at === result.length ? result : result.subarray(0, at);
+        }
+
+        return { bytes };
+    }
+
+    return { ROW_BYTES, hex, characterOf, create, moveOf, wheelCounter, reader };
+})();

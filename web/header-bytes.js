@@ -1,0 +1,424 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// The Header tool's bytes: the picked file by file offset in the byte
+// grid, its header first (the fixed part, the relocation table, the rest
+// of the header), each byte named by the field it is part of as vondle's
+// report labels that field (ProgramRules.headerLayout gives where each
+// field lies and its label). Linked both ways with the report: a line
+// chosen there selects its field's bytes here, a byte chosen here lights
+// its field's line there. CS:IP and each relocation entry lead to the
+// bytes they point at in the load image. Only the rows on screen are read.
+/* global ByteGrid, FileBytes */
+'use strict';
+
+const HeaderBytes = (() => {
+    const ROW_BYTES = ByteGrid.ROW_BYTES;
+    const ROWS_SHOWN = 16;
+    // Rows shown above a place jumped to, for its context.
+    const CONTEXT_ROWS = 3;
+    // A relocation entry points at the segment word of the load image to
+    // which the loader adds the segment it loads the program at; CS:IP at
+    // the first byte of the first instruction.
+    const RELOCATED_BYTES = 2;
+    const ENTRY_POINT_BYTES = 1;
+
+    function offsetText(offset) {
+        return ByteGrid.hex(offset, 8) + 'h';
+    }
+
+    // A place in the load image as the report writes one.
+    function imageText(offset) {
+        return ByteGrid.hex(offset, 5) + 'h';
+    }
+
+    function segmentText(segment, offset) {
+        return ByteGrid.hex(segment, 4) + ':' + ByteGrid.hex(offset, 4);
+    }
+
+    function spanText(start, end) {
+        return end - start === 1 ? 'byte ' + offsetText(start) : 'bytes ' + offsetText(start) + ' to ' + offsetText(end - 1);
+    }
+
+    // The report's lines by their labels: a line of the body by its label
+    // (the text before its padding and "= "), a line of the listing by its
+    // text after the tabs, as ProgramRules labels the fields.
+    function reportLabels(text) {
+        const lineOf = new Map();
+        const labelOf = new Map();
+        text.split('\n').forEach((line, n) => {
+            const listed = /^\t+(\S.*)$/.exec(line);
+            const body = /^(\S.*?) *= /.exec(line);
+            const label = listed ? listed[1] : body ? body[1] : null;
+            if (label === null)
+                return;
+            labelOf.set(n, label);
+            if (!lineOf.has(label))
+                lineOf.set(label, n);
+        });
+        return { lineOf, labelOf };
+    }
+
+    // Every field that each label of the report shows.
+    function fieldsByLabel(fields) {
+        const shown = new Map();
+        for (const field of fields) {
+            for (const label of field.lines) {
+                if (!shown.has(label))
+                    shown.set(label, []);
+                shown.get(label).push(field);
+            }
+        }
+        return shown;
+    }
+
+    // The fields that hold a byte: the words of the fixed part and the
+    // listed entries are each a run in file order that does not overlap
+    // itself, though the table may overlap the words.
+    function fieldFinder(fields) {
+        const runs = [fields.filter((field) => !field.entry), fields.filter((field) => field.entry)];
+        return (offset) => {
+            const found = [];
+            for (const run of runs) {
+                let low = 0;
+                let high = run.length;
+                while (low < high) {
+                    const middle = Math.floor((low + high) / 2);
+                    if (run[middle].offset + run[middle].length <= offset)
+                        low = middle + 1;
+                    else
+                        high = middle;
+                }
+                if (low < run.length && run[low].offset <= offset)
+                    found.push(run[low]);
+            }
+            return found;
+        };
+    }
+
+    // What a byte of no field is part of.
+    function partName(layout, offset) {
+        if (offset < layout.headerSize)
+            return 'Rest of the header';
+        if (offset < Math.max(layout.headerSize, layout.sizedLength))
+            return 'Load image';
+        return 'Past the load image';
+    }
+
+    function listText(words) {
+        return words.length < 2 ? words.join('') : words.slice(0, -1).join(', ') + ' and ' + words[words.length - 1];
+    }
+
+    // The fields past the end of the file, the entries (a run at the
+    // table's end) told as one.
+    function pastEndText(fields) {
+        const words = fields.filter((field) => !field.entry).map((field) => field.name);
+        const entries = fields.filter((field) => field.entry);
+        if (entries.length === 1)
+            words.push(entries[0].name.toLowerCase());
+        else if (entries.length > 1)
+            words.push('relocation entries ' + entries[0].entry + ' to ' + entries[entries.length - 1].entry);
+        return listText(words);
+    }
+
+    // Where the header's parts lie, and what of it the file lacks.
+    function partsText(layout, length) {
+        const entries = layout.fields.filter((field) => field.entry);
+        const parts = ['the fixed part of the header, ' + spanText(0, layout.fixedPartSize)];
+        if (entries.length > 0) {
+            const last = entries[entries.length - 1];
+            parts.push('the relocation table, ' + spanText(entries[0].offset, last.offset + last.length) + ' (' +
+                entries.length + (entries.length === 1 ? ' entry)' : ' entries)'));
+        } else {
+            parts.push('no relocation table listed');
+        }
+        if (layout.headerSize > layout.fixedPartSize)
+            parts.push('the header ending at ' + offsetText(layout.headerSize - 1));
+        let text = 'By file offset: ' + parts.join('; ') + '; the load image from ' + offsetText(layout.headerSize) + '.';
+        if (layout.headerSize > length)
+            text += ' The header is longer than the file.';
+        const past = layout.fields.filter((field) => field.pastEnd);
+        if (past.length > 0)
+            text += ' Past the end of the file (' + length + ' bytes), read as FFh by vondle: ' + pastEndText(past) + '.';
+        return text;
+    }
+
+    // What the status says of chosen fields: what they are, where, the
+    // report's line that shows them, and what the file lacks of them.
+    function fieldsText(fields, length, lineOf) {
+        const start = Math.min(...fields.map((field) => field.offset));
+        const end = Math.max(...fields.map((field) => field.offset + field.length));
+        const label = fields[0].lines[0];
+        let text = listText(fields.map((field) => field.name)) + ', ' + spanText(start, end);
+        if (label === undefined)
+            text += ', on no line of the report.';
+        else if (lineOf.has(label))
+            text += ', on the report\'s line "' + label + '".';
+        else
+            text += ': "' + label + '", a line the report leaves out.';
+        if (start >= length)
+            text += ' It lies past the end of the file (' + length + ' bytes), where vondle reads FFh.';
+        else if (end > length)
+            text += ' It lies partly past the end of the file (' + length + ' bytes), where vondle reads FFh.';
+        if (fields.some((field) => field.entry))
+            text += ' Enter or Go to relocated word shows the word it points at.';
+        else if (fields.some((field) => field.key === 'initialCs' || field.key === 'initialIp'))
+            text += ' Enter or Go to CS:IP shows where the program starts.';
+        return text;
+    }
+
+    // root: the view's element, holding its buttons (.go-entry-point,
+    // .go-relocated), a status line, a .byte-title, an empty .byte-grid
+    // and a .byte-note.
+    function create(root) {
+        const find = (selector) => root.querySelector(selector);
+        const entryPointButton = find('.go-entry-point');
+        const relocatedButton = find('.go-relocated');
+        const status = find('.byte-status');
+        const title = find('.byte-title');
+        const note = find('.byte-note');
+        const element = find('.byte-grid');
+        const grid = ByteGrid.create(element, ROWS_SHOWN, root.id);
+
+        let state = null;   // what is shown: see show()
+        let top = 0;        // the first row on screen
+        let cursor = 0;     // the file offset of the cursor's byte
+        let chosen = [];    // the fields whose bytes are selected
+        let target = null;  // the bytes last gone to: { start, end }
+        let announce = false;  // the status to tell of the cursor's byte once drawn
+        let drawing = 0;    // the last drawing asked for; a late read draws nothing
+        let onChoose = () => {};
+
+        const say = (text) => { status.textContent = text; };
+
+        function nameOf(offset) {
+            const fields = state.fieldsAt(offset);
+            return fields.length > 0 ? fields.map((field) => field.label).join('; ') : partName(state.layout, offset);
+        }
+
+        // file: the picked File; layout: ProgramRules.headerLayout's
+        // answer for it; reportText: vondle's report as the page shows it.
+        function show(file, layout, reportText) {
+            const lines = reportLabels(reportText);
+            state = {
+                layout,
+                length: file.size,
+                rowCount: Math.ceil(file.size / ROW_BYTES),
+                fieldsAt: fieldFinder(layout.fields),
+                byLabel: fieldsByLabel(layout.fields),
+                lineOf: lines.lineOf,
+                labelOf: lines.labelOf,
+                reader: ByteGrid.reader((start, end) => FileBytes.readSlice(file, start, end), file.size),
+            };
+            top = 0;
+            cursor = 0;
+            chosen = [];
+            target = null;
+            announce = false;
+            title.textContent = 'Header bytes: ' + file.name;
+            note.textContent = partsText(layout, file.size);
+            relocatedButton.disabled = true;
+            say('Choose a byte, or a line of the report, to see which field it is part of.');
+            return draw();
+        }
+
+        function clear() {
+            state = null;
+            ++drawing;
+        }
+
+        async function draw() {
+            const asked = ++drawing;
+            const from = top * ROW_BYTES;
+            let bytes;
+            try {
+                bytes = await state.reader.bytes(from, from + ROWS_SHOWN * ROW_BYTES);
+            } catch (error) {
+                if (asked === drawing)
+                    say('The file can no longer be read (' + (error && error.name || error) + '): pick it again.');
+                return;
+            }
+            if (asked !== drawing)
+                return;
+            const marked = target && Uint8Array.from(bytes, (byte, at) => from + at >= target.start && from + at < target.end);
+            grid.render({
+                top,
+                rowCount: state.rowCount,
+                addressOf: (row) => offsetText(row * ROW_BYTES),
+                bytes,
+                marked,
+                current: target ? target.start : -1,
+                cursor,
+                nameOf,
+                selected: chosen.map((field) => [field.offset, field.offset + field.length]),
+            });
+            if (announce && cursor >= from && cursor - from < bytes.length) {
+                announce = false;
+                const fields = state.fieldsAt(cursor);
+                const byte = ByteGrid.hex(bytes[cursor - from], 2) + 'h';
+                say(offsetText(cursor) + ' holds ' + byte + ': ' + (fields.length > 0 ?
+                    fieldsText(fields, state.length, state.lineOf) : partName(state.layout, cursor) + '.'));
+            }
+        }
+
+        const lastTop = () => Math.max(0, state.rowCount - ROWS_SHOWN);
+        const clampTop = (row) => Math.min(lastTop(), Math.max(0, row));
+
+        // Brings the offset's row on screen: with a few rows above it after
+        // a jump, at the nearest edge after a step.
+        function reveal(offset, jumped) {
+            const row = Math.floor(offset / ROW_BYTES);
+            if (row >= top && row < top + ROWS_SHOWN)
+                return;
+            top = clampTop(jumped ? row - CONTEXT_ROWS : row < top ? row : row - ROWS_SHOWN + 1);
+        }
+
+        // The fields chosen: their bytes selected, and Go to relocated
+        // word for an entry among them.
+        function select(fields) {
+            chosen = fields;
+            if (fields.length > 0)
+                target = null;
+            relocatedButton.disabled = !fields.some((field) => field.entry);
+        }
+
+        // The line of the report that shows the first field, or -1.
+        function lineOfFields(fields) {
+            const label = fields.length > 0 ? fields[0].lines[0] : undefined;
+            return label !== undefined && state.lineOf.has(label) ? state.lineOf.get(label) : -1;
+        }
+
+        // The cursor to a byte, which chooses its fields and tells the
+        // report of their line.
+        function place(offset) {
+            cursor = offset;
+            const fields = state.fieldsAt(offset);
+            const changed = fields.length !== chosen.length || fields.some((field, n) => field !== chosen[n]);
+            select(fields);
+            if (changed)
+                onChoose(lineOfFields(fields));
+            announce = true;
+            reveal(offset, false);
+            return draw();
+        }
+
+        // A line chosen in the report: its fields' bytes selected, the
+        // first of them brought on screen with the cursor on it.
+        function showLine(line) {
+            if (!state)
+                return null;
+            const fields = state.byLabel.get(state.labelOf.get(line)) || [];
+            select(fields);
+            if (fields.length === 0) {
+                say('That line of the report shows no bytes of the file.');
+                return draw();
+            }
+            say(fieldsText(fields, state.length, state.lineOf));
+            const start = Math.min(...fields.map((field) => field.offset));
+            if (start < state.length) {
+                cursor = start;
+                reveal(start, true);
+            }
+            return draw();
+        }
+
+        // The cursor to the bytes a place of the load image holds, marked,
+        // the first of them current; the fields stay chosen.
+        function goTo(place, length, what) {
+            const where = what + ' ' + segmentText(place.segment, place.offset) + ' points at load image offset ' +
+                imageText(place.imageOffset) + ', file offset ' + offsetText(place.fileOffset);
+            if (place.fileOffset >= state.length) {
+                target = null;
+                say(where + ', past the end of the file (' + state.length + ' bytes).');
+                return draw();
+            }
+            target = { start: place.fileOffset, end: place.fileOffset + length };
+            cursor = place.fileOffset;
+            announce = false;
+            reveal(cursor, true);
+            say(where + '.');
+            return draw();
+        }
+
+        function goToEntryPoint() {
+            return state ? goTo(state.layout.entryPoint, ENTRY_POINT_BYTES, 'CS:IP') : null;
+        }
+
+        function goToRelocated() {
+            const entry = chosen.find((field) => field.entry);
+            if (!state || !entry)
+                return null;
+            const place = Object.assign({ segment: entry.segment, offset: entry.offsetWord }, entry.pointsAt);
+            return goTo(place, RELOCATED_BYTES, entry.name + ',');
+        }
+
+        // Enter on a byte of CS, IP or an entry goes where it points.
+        function follow() {
+            const fields = state.fieldsAt(cursor);
+            if (fields.some((field) => field.entry)) {
+                select(fields);
+                return goToRelocated();
+            }
+            if (fields.some((field) => field.key === 'initialCs' || field.key === 'initialIp'))
+                return goToEntryPoint();
+            return null;
+        }
+
+        function move(how) {
+            if (state.length === 0)
+                return;
+            const last = state.length - 1;
+            let offset = how.to === 'start' ? 0 : how.to === 'end' ? last : cursor + how.by;
+            offset = Math.min(last, Math.max(0, offset));
+            // A page's move takes the rows on screen with it.
+            if (Math.abs(how.by) === ROWS_SHOWN * ROW_BYTES)
+                top = clampTop(top + Math.sign(how.by) * ROWS_SHOWN);
+            place(offset);
+        }
+
+        entryPointButton.addEventListener('click', goToEntryPoint);
+        relocatedButton.addEventListener('click', goToRelocated);
+        element.addEventListener('keydown', (event) => {
+            if (!state)
+                return;
+            if (event.key === 'Enter' && !event.altKey && !event.ctrlKey && !event.metaKey) {
+                event.preventDefault();
+                follow();
+                return;
+            }
+            const how = ByteGrid.moveOf(event, ROWS_SHOWN);
+            if (how) {
+                event.preventDefault();
+                move(how);
+            }
+        });
+        element.addEventListener('click', (event) => {
+            const offset = grid.offsetAt(event.target);
+            if (state && offset >= 0)
+                place(offset);
+        });
+        const rows = ByteGrid.wheelCounter(grid.rowHeight, ROWS_SHOWN);
+        // The wheel scrolls the rows, the cursor staying where it is; at
+        // either end it scrolls the page instead.
+        element.addEventListener('wheel', (event) => {
+            if (!state || event.deltaY === 0)
+                return;
+            const room = event.deltaY < 0 ? top : lastTop() - top;
+            if (room === 0)
+                return;
+            event.preventDefault();
+            const by = rows(event);
+            if (by !== 0) {
+                top = clampTop(top + by);
+                draw();
+            }
+        }, { passive: false });
+
+        return {
+            show,
+            clear,
+            showLine,
+            onChoose: (callback) => { onChoose = callback; },
+        };
+    }
+
+    return { create };
+})();
