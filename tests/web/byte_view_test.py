@@ -426,11 +426,14 @@ def pairs(page):
     return [(what, Pair(page, [files[a], files[b]], options, origin)) for what, a, b, options, origin in table]
 
 
-def check_byte_view(page, driver, url, where):
+def check_byte_view(page, driver, url, where, every_pair=True):
+    """The table of pairs, or (every_pair false) the one with -H alone,
+    whose addresses wrap: the view reads its files in the page, from disk
+    and served alike."""
     e = driver.engine + ': the byte view (%s)' % where
     page.open_page(driver, url)
     table = pairs(page)
-    for what, pair in table:
+    for what, pair in table if every_pair else table[2:3]:
         here = e + ', ' + what
         seen = run_pair(page, driver, pair, here)
         if seen is None or not check_screen(page, pair, seen, 0, here + ', at the start'):

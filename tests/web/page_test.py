@@ -1136,9 +1136,13 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
             check_logs(driver, allowed[url], where)
         by_args = {' '.join(native[2]): (case, native) for case, native in zip(table, natives)}
         keyed = {'-H100': by_args['PROG.EXE PROG2.EXE -H100'][1], '-X': by_args['PROG.EXE -X'][1]}
+        page = sys.modules[__name__]
         others = [
             lambda: check_keyboard(driver, http_url, f, keyed),
             lambda: check_difference_map_keys(driver, file_url, f),
+            lambda: byte_view_test.check_byte_view(page, driver, file_url, 'file://'),
+            lambda: byte_view_test.check_byte_view(page, driver, http_url, 'server', every_pair=False),
+            lambda: byte_view_test.check_byte_view_keyboard(page, driver, file_url, f),
             lambda: open_page(driver, file_url),
             lambda: check_save(driver, downloads, *by_args['PROG.EXE PROG2.EXE']),
             lambda: check_save(driver, downloads, *by_args['café.exe']),
@@ -1147,10 +1151,6 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
             lambda: check_copy(driver, *by_args['prög %s.EXE ünï.exe']),
             lambda: check_bad_inputs(driver, file_url, f),
         ]
-        page = sys.modules[__name__]
-        others += [lambda: byte_view_test.check_byte_view(page, driver, file_url, 'file://'),
-                   lambda: byte_view_test.check_byte_view(page, driver, http_url, 'server'),
-                   lambda: byte_view_test.check_byte_view_keyboard(page, driver, file_url, f)]
         others += [lambda: header_bytes_test.check_header_bytes(page, driver, file_url, 'file://'),
                    lambda: header_bytes_test.check_header_bytes(page, driver, http_url, 'server',
                                                                 header_bytes_test.SERVED),
