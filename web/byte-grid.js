@@ -223,6 +223,64 @@ const ByteGrid = (() => {
         };
     }
 
+    // Which rows of a grid are on screen: from top(), of the rowCount
+    // that reset() was given. reveal(offset, jumped) brings the offset's
+    // row on screen, with contextRows above it after a jump and at the
+    // nearer edge after a step; a page's move takes the rows on screen
+    // with it; the wheel scrolls the rows, the cursor staying where it is,
+    // and at either end scrolls the page instead.
+    function screen(rowsShown, contextRows) {
+        let top = 0;
+        let rowCount = 0;
+        const lastTop = () => Math.max(0, rowCount - rowsShown);
+        const clampTop = (row) => Math.min(lastTop(), Math.max(0, row));
+
+        function reset(count) {
+            top = 0;
+            rowCount = count;
+        }
+
+        function reveal(offset, jumped) {
+            const row = Math.floor(offset / ROW_BYTES);
+            if (row >= top && row < top + rowsShown)
+                return;
+            top = clampTop(jumped ? row - contextRows : row < top ? row : row - rowsShown + 1);
+        }
+
+        // Where a key's move (moveOf) takes a cursor at offset cursor, of
+        // length bytes, or -1 when there are none.
+        function moved(how, cursor, length) {
+            if (length === 0)
+                return -1;
+            const last = length - 1;
+            const offset = how.to === 'start' ? 0 : how.to === 'end' ? last : cursor + how.by;
+            if (Math.abs(how.by) === rowsShown * ROW_BYTES)
+                top = clampTop(top + Math.sign(how.by) * rowsShown);
+            return Math.min(last, Math.max(0, offset));
+        }
+
+        // The wheel over element scrolls the rows while active() holds,
+        // redraw() drawing them where they moved.
+        function followWheel(element, rowHeight, active, redraw) {
+            const rows = wheelCounter(rowHeight, rowsShown);
+            element.addEventListener('wheel', (event) => {
+                if (!active() || event.deltaY === 0)
+                    return;
+                const room = event.deltaY < 0 ? top : lastTop() - top;
+                if (room === 0)
+                    return;
+                event.preventDefault();
+                const by = rows(event);
+                if (by !== 0) {
+                    top = clampTop(top + by);
+                    redraw();
+                }
+            }, { passive: false });
+        }
+
+        return { top: () => top, reset, reveal, moved, followWheel };
+    }
+
     // A file's bytes for the rows on screen, read a block at a time with
     // read(start, end) (a Promise of the Uint8Array of the bytes from start
     // up to end, fewer at the end of what it reads), of which only the
@@ -279,5 +337,5 @@ const ByteGrid = (() => {
         return { bytes };
     }
 
-    return { ROW_BYTES, hex, characterOf, create, moveOf, wheelCounter, reader };
+    return { ROW_BYTES, hex, characterOf, create, moveOf, screen, reader };
 })();

@@ -63,9 +63,9 @@ const ByteView = (() => {
                 grid: ByteGrid.create(element, ROWS_SHOWN, root.id + '-' + (n + 1)),
             };
         });
+        const screen = ByteGrid.screen(ROWS_SHOWN, CONTEXT_ROWS);
 
         let state = null;   // what is shown: see show()
-        let top = 0;        // the first row on screen
         let cursor = 0;     // the compared offset of the cursor's byte
         let current = -1;   // the report's row the view is at, or -1
         let drawing = 0;    // the last drawing asked for; a late read draws nothing
@@ -88,7 +88,7 @@ const ByteView = (() => {
                     (start, end) => FileBytes.readSlice(file, placed[n].start + start, placed[n].start + end),
                     placed[n].count)),
             };
-            top = 0;
+            screen.reset(state.rowCount);
             cursor = 0;
             current = -1;
             sides.forEach((side, n) => { side.title.textContent = 'File' + (n + 1) + ': ' + picked[n].name; });
@@ -111,6 +111,7 @@ const ByteView = (() => {
 
         async function draw() {
             const asked = ++drawing;
+            const top = screen.top();
             const from = top * ROW_BYTES;
             const to = Math.min(state.length, from + ROWS_SHOWN * ROW_BYTES);
             let bytes;
@@ -138,21 +139,6 @@ const ByteView = (() => {
             sides.forEach((side, n) => side.grid.render(Object.assign({ bytes: bytes[n] }, view)));
         }
 
-        const lastTop = () => Math.max(0, state.rowCount - ROWS_SHOWN);
-        const clampTop = (row) => Math.min(lastTop(), Math.max(0, row));
-
-        // Brings the offset's row on screen: with a few rows above it after
-        // a jump, at the nearest edge after a step.
-        function reveal(offset, jumped) {
-            const row = Math.floor(offset / ROW_BYTES);
-            if (row >= top && row < top + ROWS_SHOWN)
-                return;
-            if (jumped)
-                top = clampTop(row - CONTEXT_ROWS);
-            else
-                top = clampTop(row < top ? row : row - ROWS_SHOWN + 1);
-        }
-
         // The cursor to offset, at row (of the report) or, with row
         // undefined, at the row whose run of bytes holds the offset; tells
         // the report when its row changes, unless told otherwise.
@@ -161,7 +147,7 @@ const ByteView = (() => {
             const now = row === undefined ? lastAtOrBefore(state.index, offset) : row;
             const changed = now !== current;
             current = now;
-            reveal(offset, jumped);
+            screen.reveal(offset, jumped);
             if (changed && tell && current >= 0)
                 onChoose(state.lines[current]);
             return draw();
@@ -208,18 +194,6 @@ const ByteView = (() => {
             return place(offset, undefined, { jumped: true });
         }
 
-        function move(how) {
-            if (state.length === 0)
-                return;
-            const last = state.length - 1;
-            let offset = how.to === 'start' ? 0 : how.to === 'end' ? last : cursor + how.by;
-            offset = Math.min(last, Math.max(0, offset));
-            // A page's move takes the rows on screen with it.
-            if (Math.abs(how.by) === ROWS_SHOWN * ROW_BYTES)
-                top = clampTop(top + Math.sign(how.by) * ROWS_SHOWN);
-            place(offset);
-        }
-
         // A row chosen in the report or on the map: the view goes there, if
         // the line is one of the report's rows.
         function showLine(line) {
@@ -252,7 +226,9 @@ const ByteView = (() => {
                 const how = state && ByteGrid.moveOf(event, ROWS_SHOWN);
                 if (how) {
                     event.preventDefault();
-                    move(how);
+                    const offset = screen.moved(how, cursor, state.length);
+                    if (offset >= 0)
+                        place(offset);
                 }
             });
             side.element.addEventListener('click', (event) => {
@@ -260,22 +236,7 @@ const ByteView = (() => {
                 if (state && offset >= 0)
                     place(offset);
             });
-            const rows = ByteGrid.wheelCounter(side.grid.rowHeight, ROWS_SHOWN);
-            // The wheel scrolls the rows, the cursor staying where it is;
-            // at either end it scrolls the page instead.
-            side.element.addEventListener('wheel', (event) => {
-                if (!state || event.deltaY === 0)
-                    return;
-                const room = event.deltaY < 0 ? top : lastTop() - top;
-                if (room === 0)
-                    return;
-                event.preventDefault();
-                const by = rows(event);
-                if (by !== 0) {
-                    top = clampTop(top + by);
-                    draw();
-                }
-            }, { passive: false });
+            screen.followWheel(side.element, side.grid.rowHeight, () => state !== null, draw);
         }
 
         return {

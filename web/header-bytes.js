@@ -177,9 +177,9 @@ const HeaderBytes = (() => {
         const note = find('.byte-note');
         const element = find('.byte-grid');
         const grid = ByteGrid.create(element, ROWS_SHOWN, root.id);
+        const screen = ByteGrid.screen(ROWS_SHOWN, CONTEXT_ROWS);
 
         let state = null;   // what is shown: see show()
-        let top = 0;        // the first row on screen
         let cursor = 0;     // the file offset of the cursor's byte
         let chosen = [];    // the fields whose bytes are selected
         let target = null;  // the bytes last gone to: { start, end }
@@ -208,7 +208,7 @@ const HeaderBytes = (() => {
                 labelOf: lines.labelOf,
                 reader: ByteGrid.reader((start, end) => FileBytes.readSlice(file, start, end), file.size),
             };
-            top = 0;
+            screen.reset(state.rowCount);
             cursor = 0;
             chosen = [];
             target = null;
@@ -227,6 +227,7 @@ const HeaderBytes = (() => {
 
         async function draw() {
             const asked = ++drawing;
+            const top = screen.top();
             const from = top * ROW_BYTES;
             let bytes;
             try {
@@ -259,18 +260,6 @@ const HeaderBytes = (() => {
             }
         }
 
-        const lastTop = () => Math.max(0, state.rowCount - ROWS_SHOWN);
-        const clampTop = (row) => Math.min(lastTop(), Math.max(0, row));
-
-        // Brings the offset's row on screen: with a few rows above it after
-        // a jump, at the nearest edge after a step.
-        function reveal(offset, jumped) {
-            const row = Math.floor(offset / ROW_BYTES);
-            if (row >= top && row < top + ROWS_SHOWN)
-                return;
-            top = clampTop(jumped ? row - CONTEXT_ROWS : row < top ? row : row - ROWS_SHOWN + 1);
-        }
-
         // The fields chosen: their bytes selected, and Go to relocated
         // word for an entry among them.
         function select(fields) {
@@ -296,7 +285,7 @@ const HeaderBytes = (() => {
             if (changed)
                 onChoose(lineOfFields(fields));
             announce = true;
-            reveal(offset, false);
+            screen.reveal(offset, false);
             return draw();
         }
 
@@ -315,7 +304,7 @@ const HeaderBytes = (() => {
             const start = Math.min(...fields.map((field) => field.offset));
             if (start < state.length) {
                 cursor = start;
-                reveal(start, true);
+                screen.reveal(start, true);
             }
             return draw();
         }
@@ -333,7 +322,7 @@ const HeaderBytes = (() => {
             target = { start: place.fileOffset, end: place.fileOffset + length };
             cursor = place.fileOffset;
             announce = false;
-            reveal(cursor, true);
+            screen.reveal(cursor, true);
             say(where + '.');
             return draw();
         }
@@ -362,18 +351,6 @@ const HeaderBytes = (() => {
             return null;
         }
 
-        function move(how) {
-            if (state.length === 0)
-                return;
-            const last = state.length - 1;
-            let offset = how.to === 'start' ? 0 : how.to === 'end' ? last : cursor + how.by;
-            offset = Math.min(last, Math.max(0, offset));
-            // A page's move takes the rows on screen with it.
-            if (Math.abs(how.by) === ROWS_SHOWN * ROW_BYTES)
-                top = clampTop(top + Math.sign(how.by) * ROWS_SHOWN);
-            place(offset);
-        }
-
         entryPointButton.addEventListener('click', goToEntryPoint);
         relocatedButton.addEventListener('click', goToRelocated);
         element.addEventListener('keydown', (event) => {
@@ -387,7 +364,9 @@ const HeaderBytes = (() => {
             const how = ByteGrid.moveOf(event, ROWS_SHOWN);
             if (how) {
                 event.preventDefault();
-                move(how);
+                const offset = screen.moved(how, cursor, state.length);
+                if (offset >= 0)
+                    place(offset);
             }
         });
         element.addEventListener('click', (event) => {
@@ -395,22 +374,7 @@ const HeaderBytes = (() => {
             if (state && offset >= 0)
                 place(offset);
         });
-        const rows = ByteGrid.wheelCounter(grid.rowHeight, ROWS_SHOWN);
-        // The wheel scrolls the rows, the cursor staying where it is; at
-        // either end it scrolls the page instead.
-        element.addEventListener('wheel', (event) => {
-            if (!state || event.deltaY === 0)
-                return;
-            const room = event.deltaY < 0 ? top : lastTop() - top;
-            if (room === 0)
-                return;
-            event.preventDefault();
-            const by = rows(event);
-            if (by !== 0) {
-                top = clampTop(top + by);
-                draw();
-            }
-        }, { passive: false });
+        screen.followWheel(element, grid.rowHeight, () => state !== null, draw);
 
         return {
             show,
