@@ -26,7 +26,7 @@ TREE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(TREE, 'tests', 'web'))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browsers  # noqa: E402
-from run import ENGINES, page_kib  # noqa: E402
+from run import engine_usable, engines_and_build, page_kib  # noqa: E402
 
 SIZE = (39 << 30) // 10 // 16 * 16
 PLACES = 101
@@ -117,28 +117,14 @@ def measure(browser, url, paths, places):
 
 
 def main():
-    arguments = sys.argv[1:]
-    engines = ENGINES
-    if '--engines' in arguments:
-        at = arguments.index('--engines')
-        engines = arguments[at + 1].split(',')
-        del arguments[at:at + 2]
-    if any(name not in ENGINES for name in engines):
-        sys.exit('bench: engines are %s' % ', '.join(ENGINES))
-    build = os.path.abspath(arguments[0] if arguments else os.path.join(TREE, 'build-web'))
+    engines, build = engines_and_build(sys.argv[1:])
     site = os.path.join(build, 'site')
-    if not os.path.exists(os.path.join(site, 'programs.js')):
-        sys.exit('bench: %s/programs.js is missing: build the web tree first' % site)
     work = tempfile.mkdtemp(prefix='dravelin-byte-view-bench-')
     try:
         paths, places = make_pair(work)
         node_modules = os.path.join(build, 'npm', 'node_modules')
         for name in engines:
-            lacking = browsers.missing(name)
-            if name == 'firefox' and not os.path.isdir(os.path.join(node_modules, 'puppeteer-core')):
-                lacking.append('puppeteer-core in %s (npm ci)' % node_modules)
-            if lacking:
-                print('%s: skipped, the machine lacks %s' % (name, ', '.join(lacking)), flush=True)
+            if not engine_usable(name, node_modules):
                 continue
             browser = browsers.start(name, os.path.join(work, name), node_modules=node_modules)
             try:

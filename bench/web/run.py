@@ -187,8 +187,10 @@ def measure_memory(label, start, url, pair, large):
                                       'default window', before // 1024, peak // 1024), flush=True)
 
 
-def main():
-    arguments = sys.argv[1:]
+def engines_and_build(arguments):
+    """The engines a benchmark's command line asks for (--engines a,b, all
+    by default) and the web build it names (build-web by default)."""
+    arguments = list(arguments)
     engines = ENGINES
     if '--engines' in arguments:
         at = arguments.index('--engines')
@@ -199,6 +201,22 @@ def main():
     build = os.path.abspath(arguments[0] if arguments else os.path.join(TREE, 'build-web'))
     if not os.path.exists(os.path.join(build, 'site', 'programs.js')):
         sys.exit('bench: %s/site/programs.js is missing: build the web tree first' % build)
+    return engines, build
+
+
+def engine_usable(name, node_modules):
+    """Whether this machine has what the engine needs; says what it lacks
+    if not."""
+    lacking = browsers.missing(name)
+    if name == 'firefox' and not os.path.isdir(os.path.join(node_modules, 'puppeteer-core')):
+        lacking.append('puppeteer-core in %s (npm ci)' % node_modules)
+    if lacking:
+        print('%s: skipped, the machine lacks %s' % (name, ', '.join(lacking)), flush=True)
+    return not lacking
+
+
+def main():
+    engines, build = engines_and_build(sys.argv[1:])
     work = tempfile.mkdtemp(prefix='dravelin-web-bench-')
     try:
         site = os.path.join(work, 'site')
@@ -211,11 +229,7 @@ def main():
         large = make_pair(work, 'large', 1024 * MiB)
         node_modules = os.path.join(build, 'npm', 'node_modules')
         for name in engines:
-            lacking = browsers.missing(name)
-            if name == 'firefox' and not os.path.isdir(os.path.join(node_modules, 'puppeteer-core')):
-                lacking.append('puppeteer-core in %s (npm ci)' % node_modules)
-            if lacking:
-                print('%s: skipped, the machine lacks %s' % (name, ', '.join(lacking)), flush=True)
+            if not engine_usable(name, node_modules):
                 continue
             url = 'file://' + site + '/harness.html'
 
