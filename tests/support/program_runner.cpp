@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <poll.h>
 #include <signal.h>
 #include <stdexcept>
@@ -52,6 +53,16 @@ std::string withUnixLineEnds(const std::string& text, const char* streamName)
         lines.push_back(text[i]);
     }
     return lines;
+}
+
+// When wine cannot load a program it hands the name to its start.exe,
+// which cannot start it either, says so on standard output and exits 1.
+// That is wine failing to start it (seen rarely, on a loaded machine), not
+// a run of the program: neither program writes such a line.
+bool wineCouldNotStart(const ProgramRun& run, const StartOptions& start)
+{
+    return start.stdoutPath.empty() && run.status == 1 &&
+           run.out.starts_with("Application could not be started");
 }
 
 }  // namespace
@@ -193,6 +204,11 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     start.stdinClosed = options.stdinClosed;
     StartedProgram started = startProgram(program, args, start);
     ProgramRun run = finishProgram(started, options.timeoutSeconds);
+    for (int again = 0; again < 2 && started.emulated && wineCouldNotStart(run, start); ++again) {
+        std::cerr << "program_runner: wine could not start " << program << "; starting it again\n";
+        started = startProgram(program, args, start);
+        run = finishProgram(started, options.timeoutSeconds);
+    }
     if (runningWindowsBuild()) {
         run.out = withUnixLineEnds(run.out, "standard output");
         run.err = withUnixLineEnds(run.err, "the error stream");
