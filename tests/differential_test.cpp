@@ -3,6 +3,9 @@
 // formats its rows by hand. Here it runs beside the comparison written the
 // plain way, one nextByte pair at a time with printf-formatted rows, on
 // generated pairs of files, and the two reports must agree byte for byte.
+// Built as the web build's comparison is, it also keeps the table of
+// differing runs (tresk/difference_blocks.h), which must agree with the
+// runs found here pair by pair.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +16,9 @@
 #include <vector>
 
 #include "compare.h"
+#ifdef DRAVELIN_RECORD_BLOCKS
+#include "difference_blocks.h"
+#endif
 #include "file_cursor.h"
 #include "host.h"
 #include "output.h"
@@ -59,6 +65,12 @@ void referenceCompare(FileCursor& first, FileCursor& second, std::uint32_t displ
         outString("File1 shorter than File2\n");
 }
 
+#ifdef DRAVELIN_RECORD_BLOCKS
+// The table of the last comparison that kept one.
+std::vector<std::uint32_t> publishedStarts;
+std::vector<std::uint8_t> publishedFlags;
+#endif
+
 // Two files; each cursor starts behind its file's header bytes.
 struct FilePair {
     std::string name;  // the generator and its seed, to reproduce a failure
@@ -101,6 +113,38 @@ std::string reportOf(Comparison compare, const ScratchDir& dir, const FilePair& 
     return report;
 }
 
+#ifdef DRAVELIN_RECORD_BLOCKS
+// The table of runs as defined, from the pair's compared bytes one by one.
+void expectSameBlocks(const FilePair& pair)
+{
+    using Blocks = tresk::DifferenceBlocks;
+    const std::size_t interval = Blocks::kIntervalBytes;
+    std::size_t compared = std::min(pair.first.size() - pair.firstHeader, pair.second.size() - pair.secondHeader);
+    auto differs = [&](std::size_t at) {
+        return pair.first[pair.firstHeader + at] != pair.second[pair.secondHeader + at];
+    };
+    std::vector<std::uint32_t> starts(compared / interval + 2, 0);
+    std::vector<std::uint8_t> flags(starts.size(), 0);
+    std::uint32_t count = 0;
+    for (std::size_t at = 0; at < compared; ++at) {
+        std::size_t stretch = at / interval;
+        if (at % interval == 0) {
+            starts[stretch] = count;
+            flags[stretch] = at > 0 && differs(at - 1) && differs(at) ? Blocks::kRunComesIn : 0;
+            flags[stretch] |= Blocks::kAllDiffer;
+        }
+        if (!differs(at))
+            flags[stretch] &= ~Blocks::kAllDiffer;
+        if (differs(at) && (at == 0 || !differs(at - 1)))
+            ++count;
+    }
+    for (std::size_t entry = (compared + interval - 1) / interval; entry < starts.size(); ++entry)
+        starts[entry] = count;
+    EXPECT_EQ(publishedStarts, starts) << pair.name << ": the runs begun before each stretch";
+    EXPECT_EQ(publishedFlags, flags) << pair.name << ": each stretch's flags";
+}
+#endif
+
 // Four digit counts and a wrap: 0 and 0x100 are the program's own origins,
 // 0xFFF000 crosses into seven digits, 0xFFFFFFF0 wraps to 0 at index 16.
 constexpr std::uint32_t kOrigins[] = {0, 0x100, 0xFFF000, 0xFFFFFFF0};
@@ -114,6 +158,10 @@ void expectSameReports(const std::vector<FilePair>& pairs)
         for (std::uint32_t origin : kOrigins) {
             std::string expected = reportOf(referenceCompare, dir, pair, origin);
             std::string actual = reportOf(compareFiles, dir, pair, origin);
+#ifdef DRAVELIN_RECORD_BLOCKS
+            if (origin == kOrigins[0])
+                expectSameBlocks(pair);
+#endif
             if (actual == expected)
                 continue;
             std::size_t at = 0;
@@ -399,3 +447,11 @@ TEST(DifferentialTest, HeaderSkips)
 }
 
 }  // namespace
+
+#ifdef DRAVELIN_RECORD_BLOCKS
+void tresk::publishDifferenceBlocks(const DifferenceBlocks& blocks)
+{
+    publishedStarts = blocks.startsBefore;
+    publishedFlags = blocks.flags;
+}
+#endif

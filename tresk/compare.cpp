@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "output.h"
+#ifdef DRAVELIN_RECORD_BLOCKS
+#include "difference_blocks.h"
+#endif
 
 namespace {
 
@@ -14,6 +17,9 @@ struct DifferenceReport {
     std::uint32_t displayOrigin;
     int lastDelta = 0;
     bool headingPrinted = false;
+#ifdef DRAVELIN_RECORD_BLOCKS
+    tresk::DifferenceBlocks blocks;
+#endif
 };
 
 // Two upper-case hexadecimal digits for each byte value, the first digit
@@ -73,6 +79,9 @@ void printRow(std::uint32_t address, unsigned b1, unsigned b2)
 void noteDifference(DifferenceReport& report, std::uint32_t index, unsigned b1, unsigned b2)
 {
     int delta = static_cast<int>(b2) - static_cast<int>(b1);
+#ifdef DRAVELIN_RECORD_BLOCKS
+    report.blocks.note(index);
+#endif
     if (!report.headingPrinted) {
         outString("\nAddress  File1  File2");
         outString("\n-------  -----  -----\n");
@@ -174,11 +183,25 @@ void compareBuffered(FileCursor& first, FileCursor& second, DifferenceReport& re
     second.skip(count);
 }
 
+// The comparison's end, past the closing line if there is one.
+void finishReport([[maybe_unused]] DifferenceReport& report)
+{
+#ifdef DRAVELIN_RECORD_BLOCKS
+    report.blocks.finish();
+    tresk::publishDifferenceBlocks(report.blocks);
+#endif
+}
+
 }  // namespace
 
 void compareFiles(FileCursor& first, FileCursor& second, std::uint32_t displayOrigin)
 {
+#ifdef DRAVELIN_RECORD_BLOCKS
+    DifferenceReport report{displayOrigin, 0, false,
+                            tresk::DifferenceBlocks(std::min(first.limit, second.limit))};
+#else
     DifferenceReport report{displayOrigin};
+#endif
     for (;;) {
         compareBuffered(first, second, report);
         // One pair by the plain rule: at a window edge this is what refills,
@@ -191,6 +214,7 @@ void compareFiles(FileCursor& first, FileCursor& second, std::uint32_t displayOr
         int b2 = second.nextByte();
         if (second.atEnd) {
             outString("File2 shorter than File1\n");
+            finishReport(report);
             return;
         }
         if (b1 != b2)
@@ -201,4 +225,5 @@ void compareFiles(FileCursor& first, FileCursor& second, std::uint32_t displayOr
     second.nextByte();
     if (!second.atEnd)
         outString("File1 shorter than File2\n");
+    finishReport(report);
 }

@@ -12,7 +12,8 @@
 // program wrote on standard output; also errorOutput, its error stream,
 // refused: [{ path, reason }], each file the browser would not let the
 // program read, its reads then the program's read errors, and pageReads,
-// how many of its reads this page made),
+// how many of its reads this page made, and blocks, where tresk found
+// runs of differing pairs, worker/run-program.js),
 // or { cancelled: true } after cancel(), or { failure: 'one line' } when
 // the run itself could not happen (no worker, a wrong path, ...). Each
 // file is mounted read-only at its relative path under the program's
@@ -123,7 +124,7 @@ const DravelinRunner = (() => {
             } else if (message.kind === 'done') {
                 settle({ output: message.output, errorOutput: message.errorOutput,
                     status: message.status, refused: message.refused || [],
-                    pageReads: message.pageReads || 0 });
+                    pageReads: message.pageReads || 0, blocks: message.blocks || null });
             } else if (message.kind === 'failure') {
                 settle({ failure: message.message });
             }

@@ -14,13 +14,18 @@
 //                                                 of several files may be
 //                                                 asked at once
 //   { kind: 'progress', bytesRead, bytesTotal }   now and then
-//   { kind: 'done', output, errorOutput, status, refused, pageReads }
+//   { kind: 'done', output, errorOutput, status, refused, pageReads, blocks }
 //                                                 the exact bytes and status;
 //                                                 refused: [{ path, reason }],
 //                                                 the files the browser would
 //                                                 not let the program read;
 //                                                 pageReads: how many reads
-//                                                 the page made for it
+//                                                 the page made for it;
+//                                                 blocks: where tresk's
+//                                                 comparison found runs of
+//                                                 differing pairs (tresk/
+//                                                 difference_blocks.h), or
+//                                                 null
 //   { kind: 'failure', message }                  the run could not happen
 // and the runner ends the worker after the last. The page is asked to
 // read only where this worker may not (file-window-fs.js).
@@ -60,6 +65,7 @@ const RunProgram = (() => {
     let pageReads = 0;
     let fileSystem = null;
     let finishRun = null;       // posts the run's end, once the program exits
+    let differenceBlocks = null;
 
     function fail(message) {
         postMessage({ kind: 'failure', message });
@@ -86,6 +92,9 @@ const RunProgram = (() => {
             exitStatus = status;
             if (finishRun)
                 finishRun();
+        },
+        onDifferenceBlocks(blocks) {
+            differenceBlocks = blocks;
         },
         onAbort(what) {
             fail('The program stopped unexpectedly: ' + (what || runtimeMessages.join(' ') || 'abort'));
@@ -174,8 +183,12 @@ const RunProgram = (() => {
             progress.finish();
             const bytes = output.bytes();
             const errorBytes = errorOutput.bytes();
+            const blocks = differenceBlocks;
+            const moved = [bytes.buffer, errorBytes.buffer];
+            if (blocks)
+                moved.push(blocks.startsBefore.buffer, blocks.flags.buffer);
             postMessage({ kind: 'done', output: bytes, errorOutput: errorBytes, status: exitStatus,
-                refused, pageReads }, [bytes.buffer, errorBytes.buffer]);
+                refused, pageReads, blocks }, moved);
         };
         fileSystem.prepare(() => {
             // exit() ends main by throwing emscripten's ExitStatus, which
