@@ -98,7 +98,7 @@ const style = Object.assign({}, js.configs.recommended.rules, {
 
 module.exports = [
     {
-        files: ['web/**/*.js', 'bench/web/*.js', 'tests/web/*.js', 'eslint.config.js'],
+        files: ['web/**/*.js', 'bench/web/*.js', 'tests/web/**/*.js', 'eslint.config.js'],
         languageOptions: { ecmaVersion: 2017, sourceType: 'script' },
         linterOptions: { reportUnusedDisableDirectives: 'error' },
         plugins: { dravelin: { rules: { 'module-pattern': modulePattern, 'kebab-case-name': kebabCaseName } } },
@@ -119,5 +119,13 @@ module.exports = [
     {
         files: ['tests/web/*.js', 'eslint.config.js'],
         languageOptions: { sourceType: 'commonjs', globals: globals.node },
+    },
+    {
+        // The scripts the page's tests run in the page (tests/web/page_driver.py
+        // runs each one's function, after those its /* global */ comment
+        // names), which the web benchmark shares.
+        files: ['tests/web/probes/*.js'],
+        languageOptions: { globals: globals.browser },
+        rules: { 'dravelin/kebab-case-name': 'error' },
     },
 ];

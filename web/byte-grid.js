@@ -4,9 +4,10 @@
 // (each row a row, its address a rowheader, each byte a gridcell holding
 // its two digits; the characters are hidden from the accessibility tree,
 // the digits saying the same), and it holds only the rows on screen: its
-// owner says which rows they are and hands it their bytes, read by a
-// reader that keeps a few blocks of its file. Offsets are plain Numbers,
-// whatever the file's size.
+// owner (web/byte-pane.js) says which rows they are and hands it their
+// bytes, read by a reader that keeps a few blocks of its file. A byte's
+// marks show on its digits and its character alike. Offsets are plain
+// Numbers, whatever the file's size.
 'use strict';
 
 const ByteGrid = (() => {
@@ -24,19 +25,54 @@ const ByteGrid = (() => {
     const DIGITS = Array.from({ length: 256 }, (unused, byte) => hex(byte, 2));
     const CHARACTERS = Array.from({ length: 256 }, (unused, byte) => characterOf(byte));
 
-    // A byte's cell, with the two forms of its digits it takes in turn: as
-    // text, and as text in a <mark>. They are made once and refilled, so
-    // a screen drawn again makes no new nodes.
+    // The last of the increasing values at or before value, or -1.
+    function lastAtOrBefore(values, value) {
+        let low = 0;
+        let high = values.length;
+        while (low < high) {
+            const middle = Math.floor((low + high) / 2);
+            if (values[middle] <= value)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low - 1;
+    }
+
+    // A place that shows one byte (its digits, or its character) in one
+    // of two forms taken in turn: as text, and as text in a <mark>. Both
+    // are made once and refilled, so a screen drawn again makes no nodes.
+    function markable(element) {
+        const plain = document.createTextNode('');
+        const mark = document.createElement('mark');
+        mark.append(document.createTextNode(''));
+        element.append(plain);
+        return {
+            element,
+            show(text, marked) {
+                const node = marked ? mark : plain;
+                // nodeValue, not data: the site's check takes any `.data =`
+                // for an <object>'s address.
+                (marked ? mark.firstChild : plain).nodeValue = text;
+                if (element.firstChild !== node)
+                    element.replaceChildren(node);
+            },
+        };
+    }
+
     function cellFor(id, column) {
         const cell = document.createElement('span');
         cell.className = 'byte';
         cell.id = id;
         cell.setAttribute('role', 'gridcell');
         cell.setAttribute('aria-colindex', String(column + 2));
-        const plain = document.createTextNode('');
-        const mark = document.createElement('mark');
-        mark.append(document.createTextNode(''));
-        return { cell, plain, mark };
+        return markable(cell);
+    }
+
+    function characterFor() {
+        const character = document.createElement('span');
+        character.className = 'character';
+        return markable(character);
     }
 
     // A name given to a cell is its title, shown on pointing, and its
@@ -54,6 +90,33 @@ const ByteGrid = (() => {
         return ranges.some(([start, end]) => offset >= start && offset < end);
     }
 
+    function rowParts(idPrefix, slot) {
+        const row = document.createElement('div');
+        row.className = 'byte-row';
+        row.setAttribute('role', 'row');
+        row.hidden = true;
+        const address = document.createElement('span');
+        address.className = 'byte-address';
+        address.setAttribute('role', 'rowheader');
+        address.setAttribute('aria-colindex', '1');
+        // Where the file ends on this row, when it does: said in words.
+        const note = document.createElement('span');
+        note.className = 'byte-end';
+        note.hidden = true;
+        const characters = document.createElement('span');
+        characters.className = 'byte-characters';
+        characters.setAttribute('aria-hidden', 'true');
+        const bars = [document.createTextNode('|'), document.createTextNode('|')];
+        const cells = [];
+        const glyphs = [];
+        for (let column = 0; column < ROW_BYTES; ++column) {
+            cells.push(cellFor(idPrefix + '-' + slot + '-' + column, column));
+            glyphs.push(characterFor());
+        }
+        row.append(address, note, characters);
+        return { row, address, note, characters, bars, cells, glyphs, present: 0 };
+    }
+
     // element: the grid's element, empty; rowsShown: the rows on screen;
     // idPrefix: unique in the page, for aria-activedescendant.
     function create(element, rowsShown, idPrefix) {
@@ -62,29 +125,36 @@ const ByteGrid = (() => {
         element.setAttribute('aria-colcount', String(ROW_BYTES + 1));
         const slots = [];
         for (let slot = 0; slot < rowsShown; ++slot) {
-            const row = document.createElement('div');
-            row.className = 'byte-row';
-            row.setAttribute('role', 'row');
-            const address = document.createElement('span');
-            address.className = 'byte-address';
-            address.setAttribute('role', 'rowheader');
-            address.setAttribute('aria-colindex', '1');
-            row.append(address);
-            const cells = [];
-            for (let column = 0; column < ROW_BYTES; ++column)
-                cells.push(cellFor(idPrefix + '-' + slot + '-' + column, column));
-            const characters = document.createElement('span');
-            characters.className = 'byte-characters';
-            characters.setAttribute('aria-hidden', 'true');
-            row.append(characters);
-            row.hidden = true;
-            element.append(row);
-            slots.push({ row, address, cells, characters, present: 0 });
+            const parts = rowParts(idPrefix, slot);
+            element.append(parts.row);
+            slots.push(parts);
         }
 
         let shown = null;
+        let lit = [];       // the elements given a class by the last render
         let currentCell = null;
         let cursorCell = null;
+
+        // A row's cells for `present` bytes: the row's end past them empty.
+        function fitRow(parts, present) {
+            if (present === parts.present)
+                return;
+            for (let column = present; column < parts.present; ++column)
+                parts.cells[column].element.remove();
+            for (let column = parts.present; column < present; ++column)
+                parts.row.insertBefore(parts.cells[column].element, parts.note);
+            const glyphs = parts.glyphs.slice(0, present).map((glyph) => glyph.element);
+            if (present > 0)
+                parts.characters.replaceChildren(parts.bars[0], ...glyphs, parts.bars[1]);
+            else
+                parts.characters.replaceChildren();
+            parts.present = present;
+        }
+
+        function light(target, name) {
+            target.classList.add(name);
+            lit.push([target, name]);
+        }
 
         // What to show, all offsets in the grid's own numbering (a
         // compared offset, a file offset):
@@ -93,9 +163,12 @@ const ByteGrid = (() => {
         //   bytes: the bytes from offset top * 16 on, as many as there are
         //     (fewer than a screen's at the end of what this grid shows);
         //   marked: one flag for each of bytes, or null;
+        //   tailFrom: the first offset shown as the longer file's tail, or
+        //     -1 for none (optional);
+        //   end: { row, text }: the words on the row where the file ends
+        //     (optional);
         //   current: the offset whose cell is aria-current, or -1;
         //   cursor: the offset of the cursor's cell, or -1;
-        //   titleOf(offset): a cell's title, or null for none (optional);
         //   nameOf(offset): a cell's title, and after its digits its
         //     accessible name, or null for neither, its digits alone then
         //     naming it (optional);
@@ -104,10 +177,12 @@ const ByteGrid = (() => {
         function render(view) {
             shown = view;
             const from = view.top * ROW_BYTES;
+            const tailFrom = view.tailFrom === undefined ? -1 : view.tailFrom;
+            for (const [target, name] of lit)
+                target.classList.remove(name);
+            lit = [];
             if (currentCell)
                 currentCell.removeAttribute('aria-current');
-            if (cursorCell)
-                cursorCell.classList.remove('cursor');
             currentCell = null;
             cursorCell = null;
             for (let slot = 0; slot < rowsShown; ++slot) {
@@ -121,39 +196,39 @@ const ByteGrid = (() => {
                 const first = slot * ROW_BYTES;
                 const present = Math.max(0, Math.min(ROW_BYTES, view.bytes.length - first));
                 parts.row.classList.toggle('beyond', present === 0);
-                // Only a row's bytes have cells: a short row's end is empty.
-                for (let column = present; column < parts.present; ++column)
-                    parts.cells[column].cell.remove();
-                for (let column = parts.present; column < present; ++column)
-                    parts.row.insertBefore(parts.cells[column].cell, parts.characters);
-                parts.present = present;
-                let characters = '';
+                fitRow(parts, present);
+                const ends = view.end && view.end.row === row;
+                parts.note.hidden = !ends;
+                parts.note.textContent = ends ? view.end.text : '';
                 for (let column = 0; column < present; ++column) {
-                    const { cell, plain, mark } = parts.cells[column];
+                    const cell = parts.cells[column];
+                    const glyph = parts.glyphs[column];
                     const at = first + column;
                     const byte = view.bytes[at];
-                    const node = view.marked && view.marked[at] ? mark : plain;
-                    // nodeValue, not data: the site's check takes any
-                    // `.data =` for an <object>'s address.
-                    (node === mark ? mark.firstChild : plain).nodeValue = DIGITS[byte];
-                    if (cell.firstChild !== node)
-                        cell.replaceChildren(node);
+                    const marked = Boolean(view.marked && view.marked[at]);
+                    cell.show(DIGITS[byte], marked);
+                    glyph.show(CHARACTERS[byte], marked);
                     const offset = from + at;
-                    if (offset === view.current)
-                        currentCell = cell;
-                    if (offset === view.cursor)
-                        cursorCell = cell;
-                    if (view.titleOf)
-                        cell.title = view.titleOf(offset) || '';
+                    if (tailFrom >= 0 && offset >= tailFrom) {
+                        light(cell.element, 'tail');
+                        light(glyph.element, 'tail');
+                    }
+                    if (offset === view.current) {
+                        currentCell = cell.element;
+                        light(glyph.element, 'current');
+                    }
+                    if (offset === view.cursor) {
+                        cursorCell = cell.element;
+                        light(cell.element, 'cursor');
+                        light(glyph.element, 'cursor');
+                    }
                     if (view.nameOf)
-                        nameCell(cell, DIGITS[byte], view.nameOf(offset));
+                        nameCell(cell.element, DIGITS[byte], view.nameOf(offset));
                     if (view.selected)
-                        cell.setAttribute('aria-selected', String(inRanges(view.selected, offset)));
+                        cell.element.setAttribute('aria-selected', String(inRanges(view.selected, offset)));
                     else
-                        cell.removeAttribute('aria-selected');
-                    characters += CHARACTERS[byte];
+                        cell.element.removeAttribute('aria-selected');
                 }
-                parts.characters.textContent = present > 0 ? '|' + characters + '|' : '';
             }
             element.setAttribute('aria-rowcount', String(view.rowCount));
             if (view.selected)
@@ -162,21 +237,27 @@ const ByteGrid = (() => {
                 element.removeAttribute('aria-multiselectable');
             if (currentCell)
                 currentCell.setAttribute('aria-current', 'true');
-            if (cursorCell) {
-                cursorCell.classList.add('cursor');
+            if (cursorCell)
                 element.setAttribute('aria-activedescendant', cursorCell.id);
-            } else {
+            else
                 element.removeAttribute('aria-activedescendant');
-            }
         }
 
-        // The offset of the byte cell an event happened in, or -1.
+        // No rows at all: nothing of a file stays on screen.
+        function clear() {
+            render({ top: 0, rowCount: 0, addressOf: () => '', bytes: new Uint8Array(0), current: -1, cursor: -1 });
+            shown = null;
+        }
+
+        // The offset of the byte cell or character an event happened in, or -1.
         function offsetAt(target) {
             if (!shown || !(target instanceof Element))
                 return -1;
-            const cell = target.closest('[role=gridcell]');
+            const cell = target.closest('.byte, .character');
             for (let slot = 0; cell && slot < rowsShown; ++slot) {
-                const column = slots[slot].cells.findIndex((parts) => parts.cell === cell);
+                const parts = slots[slot];
+                const column = (cell.classList.contains('byte') ? parts.cells : parts.glyphs)
+                    .findIndex((part) => part.element === cell);
                 if (column >= 0)
                     return (shown.top + slot) * ROW_BYTES + column;
             }
@@ -188,7 +269,7 @@ const ByteGrid = (() => {
             return visible ? visible.row.getBoundingClientRect().height || 18 : 18;
         }
 
-        return { render, offsetAt, rowHeight, shown: () => shown };
+        return { render, clear, offsetAt, rowHeight };
     }
 
     // The cursor's move a key asks for, or null: { by: bytes } or
@@ -281,15 +362,15 @@ const ByteGrid = (() => {
         return { top: () => top, reset, reveal, moved, followWheel };
     }
 
-    // A file's bytes for the rows on screen, read a block at a time with
-    // read(start, end) (a Promise of the Uint8Array of the bytes from start
-    // up to end, fewer at the end of what it reads), of which only the
-    // last few blocks used are kept: a jump to anywhere reads a block or
-    // two, and the page holds a few KiB of the file however far it goes.
+    // A file's bytes, read a block of blockBytes at a time with read(start,
+    // end) (a Promise of the Uint8Array of the bytes from start up to end,
+    // fewer at the end of what it reads), of which only the last few
+    // blocks used are kept: a jump to anywhere reads a block or two, and
+    // the page holds a few KiB of the file however far it goes.
     const BLOCK_BYTES = 32 * ROW_BYTES;
     const KEPT_BLOCKS = 4;
 
-    function reader(read, length) {
+    function reader(read, length, blockBytes = BLOCK_BYTES) {
         const blocks = new Map();   // block number: its Promise, the last used last
 
         function block(number) {
@@ -297,8 +378,8 @@ const ByteGrid = (() => {
             if (bytes)
                 blocks.delete(number);
             else {
-                const start = number * BLOCK_BYTES;
-                bytes = read(start, Math.min(length, start + BLOCK_BYTES));
+                const start = number * blockBytes;
+                bytes = read(start, Math.min(length, start + blockBytes));
                 // A failed read is not kept, so a later one tries again.
                 bytes.catch(() => {
                     if (blocks.get(number) === bytes)
@@ -316,8 +397,8 @@ const ByteGrid = (() => {
             end = Math.min(end, length);
             if (end <= start)
                 return new Uint8Array(0);
-            const firstBlock = Math.floor(start / BLOCK_BYTES);
-            const lastBlock = Math.floor((end - 1) / BLOCK_BYTES);
+            const firstBlock = Math.floor(start / blockBytes);
+            const lastBlock = Math.floor((end - 1) / blockBytes);
             const wanted = [];
             for (let number = firstBlock; number <= lastBlock; ++number)
                 wanted.push(block(number));
@@ -325,7 +406,7 @@ const ByteGrid = (() => {
             const result = new Uint8Array(end - start);
             let at = 0;
             read.forEach((piece, n) => {
-                const pieceStart = (firstBlock + n) * BLOCK_BYTES;
+                const pieceStart = (firstBlock + n) * blockBytes;
                 const part = piece.subarray(Math.max(0, start - pieceStart), Math.min(piece.length, end - pieceStart));
                 result.set(part, at);
                 at += part.length;
@@ -334,8 +415,8 @@ const ByteGrid = (() => {
             return at === result.length ? result : result.subarray(0, at);
         }
 
-        return { bytes };
+        return { bytes, length };
     }
 
-    return { ROW_BYTES, hex, characterOf, create, moveOf, screen, reader };
+    return { ROW_BYTES, hex, characterOf, lastAtOrBefore, create, moveOf, screen, reader };
 })();

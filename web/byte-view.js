@@ -3,19 +3,20 @@
 // rows aligned on the compared offset as tresk aligns them (row r holds
 // offsets 16r to 16r + 15, each file's byte at its own start plus that
 // offset) and addressed as the report addresses them. Bytes that differ
-// are marked, the byte where the current row of the report starts is
-// aria-current, and a cursor moves by key, by click, by Next and Previous
-// difference (the report's rows in turn), by Go to address, and by a row
-// chosen in the report or a mark of the difference map. Only the rows on
-// screen are read and kept.
-/* global ByteGrid, FileBytes */
+// are marked, in hex and as characters; the longer file's tail is shown
+// as the map shows it, and the shorter file's side says where it ends.
+// Next and Previous difference step from block to block (a run of bytes
+// that all differ, or the tail: web/difference-blocks.js), the block's
+// first byte current and the report's rows inside it lit; the cursor also
+// moves by key, click, Go to address, and a row chosen in the report or a
+// mark of the map. The status line tells, after every move, the address,
+// both files' bytes there and the block it is in. Only the rows on screen
+// are read and kept.
+/* global ByteGrid, BytePane, DifferenceBlocks, FileBytes */
 'use strict';
 
 const ByteView = (() => {
     const ROW_BYTES = ByteGrid.ROW_BYTES;
-    const ROWS_SHOWN = 16;
-    // Rows shown above a difference jumped to, for its context.
-    const CONTEXT_ROWS = 3;
     const ADDRESSES = 0x100000000;
 
     // Addresses are 32 bits wide, as in the report: eight digits always.
@@ -23,25 +24,26 @@ const ByteView = (() => {
         return ByteGrid.hex(address, 8) + 'h';
     }
 
-    // A hex address as the report writes one, its h and blanks around it
-    // optional; null for anything else.
-    function parseAddress(text) {
-        const match = /^\s*([0-9A-Fa-f]{1,8})[Hh]?\s*$/.exec(text);
-        return match ? parseInt(match[1], 16) : null;
+    function byteText(byte) {
+        return ByteGrid.hex(byte, 2) + 'h';
     }
 
-    // The last of the increasing values at or before value, or -1.
-    function lastAtOrBefore(values, value) {
-        let low = 0;
-        let high = values.length;
-        while (low < high) {
-            const middle = Math.floor((low + high) / 2);
-            if (values[middle] <= value)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return low - 1;
+    function plural(count, one, many) {
+        return count.toLocaleString('en') + ' ' + (count === 1 ? one : many);
+    }
+
+    // A hex address as typed: 800, 800h or 0x800, blanks around it
+    // allowed; { address } or { problem }, what is wrong with the text.
+    function parseAddress(text) {
+        const typed = text.trim();
+        const match = /^(?:0[xX]([0-9A-Fa-f]+)|([0-9A-Fa-f]+)[Hh]?)$/.exec(typed);
+        if (!match)
+            return { problem: typed === '' ? 'Type an address, such as 800, 800h or 0x800.' :
+                '"' + typed + '" is not a hex address: type one such as 800, 800h or 0x800.' };
+        const digits = (match[1] || match[2]).replace(/^0+(?=.)/, '');
+        if (digits.length > 8)
+            return { problem: '"' + typed + '" is too long for an address, which has at most 8 hex digits.' };
+        return { address: parseInt(digits, 16) };
     }
 
     // root: the view's element, holding its buttons, the Go to address
@@ -55,154 +57,251 @@ const ByteView = (() => {
         const goButton = find('.go');
         const status = find('.byte-status');
         const note = find('.byte-note');
-        const sides = Array.from(root.querySelectorAll('.byte-side'), (region, n) => {
-            const element = region.querySelector('.byte-grid');
-            return {
-                title: region.querySelector('.byte-title'),
-                element,
-                grid: ByteGrid.create(element, ROWS_SHOWN, root.id + '-' + (n + 1)),
-            };
-        });
-        const screen = ByteGrid.screen(ROWS_SHOWN, CONTEXT_ROWS);
+        const sides = Array.from(root.querySelectorAll('.byte-side'), (region) => ({
+            title: region.querySelector('.byte-title'),
+            element: region.querySelector('.byte-grid'),
+        }));
 
-        let state = null;   // what is shown: see show()
-        let cursor = 0;     // the compared offset of the cursor's byte
-        let current = -1;   // the report's row the view is at, or -1
-        let drawing = 0;    // the last drawing asked for; a late read draws nothing
+        let state = null;    // what is shown: see show()
+        let block = null;    // the block the view is at, its first byte current, or null
+        let fresh = true;    // no block gone to since the run: Next goes to the first
+        let moves = 0;       // the last move; a late answer tells nothing of an earlier one
+        let told = '';       // the report's lines last lit from here
+        let stepping = Promise.resolve();
         let onChoose = () => {};
 
         const say = (text) => { status.textContent = text; };
+        const addressOf = (offset) => addressText((state.origin + offset) % ADDRESSES);
 
-        // picked: the two Files; layout: ProgramRules.compareLayout's
-        // answer for them; rows: DifferenceMap.parseRows of the report.
-        function show(picked, layout, rows) {
-            const placed = [layout.first, layout.second];
-            const length = Math.max(layout.first.count, layout.second.count);
-            state = {
-                origin: layout.origin,
-                length,
-                rowCount: Math.ceil(length / ROW_BYTES),
-                index: Float64Array.from(rows.address, (address) => (address - layout.origin) >>> 0),
-                lines: rows.line,
-                readers: picked.map((file, n) => ByteGrid.reader(
-                    (start, end) => FileBytes.readSlice(file, placed[n].start + start, placed[n].start + end),
-                    placed[n].count)),
-            };
-            screen.reset(state.rowCount);
-            cursor = 0;
-            current = -1;
-            sides.forEach((side, n) => { side.title.textContent = 'File' + (n + 1) + ': ' + picked[n].name; });
-            const fromWhere = (side) => side.start === 0 ? 'from its first byte' :
-                'from file offset ' + side.start.toString(16).toUpperCase() + 'h, after its header';
-            note.textContent = 'The compared bytes, as the report compares them: ' +
-                placed.map((side, n) => 'File' + (n + 1) + '\'s ' + fromWhere(side)).join('; ') + '.';
-            const count = state.index.length;
-            previousButton.disabled = count === 0;
-            nextButton.disabled = count === 0;
-            say(length === 0 ? 'No bytes are compared.' : count === 0 ? 'The report lists no differing bytes.' :
-                'The report lists ' + count + (count === 1 ? ' row' : ' rows') + ': Next difference goes to the first.');
-            return draw();
+        function rangeText(start, end) {
+            return addressOf(start) + '-' + addressOf(end - 1) + ', ' + plural(end - start, 'byte', 'bytes');
         }
 
-        function clear() {
-            state = null;
-            ++drawing;
-        }
-
-        async function draw() {
-            const asked = ++drawing;
-            const top = screen.top();
-            const from = top * ROW_BYTES;
-            const to = Math.min(state.length, from + ROWS_SHOWN * ROW_BYTES);
-            let bytes;
-            try {
-                bytes = await Promise.all(state.readers.map((reader) => reader.bytes(from, to)));
-            } catch (error) {
-                if (asked === drawing)
-                    say('The files can no longer be read (' + (error && error.name || error) + '): pick them again.');
-                return;
+        function blockText(found) {
+            if (!found)
+                return 'no difference here';
+            let text = 'block ' + found.number.toLocaleString('en') + ' of ' + state.blocks.count.toLocaleString('en') +
+                ' at ' + rangeText(found.start, found.end);
+            if (found.tail) {
+                const longer = state.counts[0] > state.counts[1] ? 1 : 2;
+                text += ', File' + longer + '\'s tail, past the end of File' + (3 - longer);
             }
-            if (asked !== drawing)
-                return;
+            return text;
+        }
+
+        function sideText(n, bytes) {
+            if (bytes[n] !== null)
+                return 'File' + (n + 1) + ' ' + byteText(bytes[n]);
+            const count = state.counts[n];
+            return 'File' + (n + 1) + ' has none (' + (count === 0 ? 'it has no compared bytes' :
+                'it ends at ' + addressOf(count - 1)) + ')';
+        }
+
+        // Where the shorter file ends, on its side: the row that holds its
+        // last byte, or the first row it has none of.
+        function endOf(n) {
+            const count = state.counts[n];
+            if (count >= state.length)
+                return undefined;
+            return {
+                row: Math.floor(count / ROW_BYTES),
+                text: 'File' + (n + 1) + (count === 0 ? ' has no compared bytes' : ' ends at ' + addressOf(count - 1)),
+            };
+        }
+
+        // The screen's bytes and the block at the cursor, read together;
+        // before the first move the cursor stands at the start, in no block.
+        async function read(from, to) {
+            const cursor = pane.cursor();
+            const [bytes, holding] = await Promise.all([
+                Promise.all(state.readers.map((reader) => reader.bytes(from, to))),
+                fresh ? null : block && cursor >= block.start && cursor < block.end ? block : state.blocks.at(cursor),
+            ]);
+            return { from, bytes, holding };
+        }
+
+        function render(grids, { from, bytes, holding }, top) {
             const shared = Math.min(bytes[0].length, bytes[1].length);
             const marked = new Uint8Array(shared);
             for (let at = 0; at < shared; ++at)
                 marked[at] = bytes[0][at] !== bytes[1][at] ? 1 : 0;
             const view = {
                 top,
-                rowCount: state.rowCount,
-                addressOf: (row) => addressText((state.origin + row * ROW_BYTES) % ADDRESSES),
+                rowCount: pane.rowCount(),
+                addressOf: (row) => addressOf(row * ROW_BYTES),
                 marked,
-                current: current >= 0 ? state.index[current] : -1,
-                cursor,
+                current: holding ? holding.start : -1,
+                cursor: pane.cursor(),
             };
-            sides.forEach((side, n) => side.grid.render(Object.assign({ bytes: bytes[n] }, view)));
+            grids.forEach((grid, n) => grid.render(Object.assign({
+                bytes: bytes[n],
+                tailFrom: state.counts[n] > state.compared ? state.compared : -1,
+                end: endOf(n),
+            }, view)));
+            state.drawn = { from, bytes, holding };
         }
 
-        // The cursor to offset, at row (of the report) or, with row
-        // undefined, at the row whose run of bytes holds the offset; tells
-        // the report when its row changes, unless told otherwise.
-        function place(offset, row, { jumped = false, tell = true } = {}) {
-            cursor = offset;
-            const now = row === undefined ? lastAtOrBefore(state.index, offset) : row;
-            const changed = now !== current;
-            current = now;
-            screen.reveal(offset, jumped);
-            if (changed && tell && current >= 0)
-                onChoose(state.lines[current]);
-            return draw();
+        function failed(error) {
+            say('The files can no longer be read (' + (error && error.name || error) + '): pick them again.');
         }
 
-        function goToRow(row, tell) {
-            const address = addressText((state.origin + state.index[row]) % ADDRESSES);
-            say('Difference ' + (row + 1) + ' of ' + state.index.length + ', at ' + address + '.');
-            return place(state.index[row], row, { jumped: true, tell });
+        const pane = BytePane.create({
+            elements: sides.map((side) => side.element),
+            idPrefix: root.id,
+            read,
+            render,
+            failed,
+            moved: (offset) => place(offset),
+            key: stepKey,
+        });
+
+        // F6 and Shift+F6, as desktop hex compares have them; true where
+        // the key was one of them.
+        function stepKey(event) {
+            if (event.key !== 'F6' || event.altKey || event.ctrlKey || event.metaKey)
+                return false;
+            event.preventDefault();
+            step(event.shiftKey ? -1 : 1);
+            return true;
         }
 
-        // The report's next row (direction 1) or previous one (-1) from
-        // the cursor: the previous one of a cursor inside a row's run of
-        // bytes is that row.
-        function step(direction) {
-            if (!state || state.index.length === 0)
-                return null;
-            let row = current + 1;
-            if (direction < 0)
-                row = current >= 0 && cursor > state.index[current] ? current : current - 1;
-            if (row < 0 || row >= state.index.length) {
-                say(direction > 0 ? 'No difference after this one.' : 'No difference before this one.');
-                return null;
+        // The report's rows that a block's bytes hold, as its lines: the
+        // row that lists the block's difference where it holds none.
+        function linesOf(found) {
+            const rows = state.rows;
+            const first = ByteGrid.lastAtOrBefore(rows, found.start - 1) + 1;
+            const last = ByteGrid.lastAtOrBefore(rows, found.end - 1);
+            if (first <= last)
+                return [state.firstLine + first, state.firstLine + last];
+            const covering = ByteGrid.lastAtOrBefore(rows, found.start);
+            return covering >= 0 ? [state.firstLine + covering, state.firstLine + covering] : null;
+        }
+
+        // The cursor to offset, then the status: where it is, both bytes
+        // and the block. gone: the block gone to, or null; lines: the
+        // report's lines to light, or undefined for the row that covers
+        // the offset; tell: whether the report and the map hear of it.
+        async function place(offset, { gone = null, lines, jumped = false, tell = true } = {}) {
+            const move = ++moves;
+            block = gone;
+            fresh = false;
+            pane.moveTo(offset, jumped);
+            if (lines === undefined) {
+                const covering = ByteGrid.lastAtOrBefore(state.rows, offset);
+                lines = covering >= 0 ? [state.firstLine + covering, state.firstLine + covering] : null;
             }
-            return goToRow(row, true);
+            const lit = lines ? lines.join('-') : '';
+            if (lit !== told) {
+                told = lit;
+                if (tell && lines)
+                    onChoose(lines[0], lines[1]);
+            }
+            if (!await pane.draw() || move !== moves)
+                return;
+            const { from, bytes, holding } = state.drawn;
+            const at = offset - from;
+            const here = bytes.map((side) => at < side.length ? side[at] : null);
+            say(addressOf(offset) + ': ' + sideText(0, here) + ', ' + sideText(1, here) + '; ' + blockText(holding) + '.');
+        }
+
+        // picked: the two Files; layout: ProgramRules.compareLayout's
+        // answer for them; rows: ReportRows.parse of the report; table:
+        // where tresk found runs of differing bytes (the run's blocks).
+        function show(picked, layout, rows, table) {
+            const placed = [layout.first, layout.second];
+            const counts = placed.map((side) => side.count);
+            const compared = Math.min(counts[0], counts[1]);
+            const fileReader = (n, blockBytes) => ByteGrid.reader((start, end) =>
+                FileBytes.readSlice(picked[n], placed[n].start + start, placed[n].start + end), counts[n], blockBytes);
+            state = {
+                origin: layout.origin,
+                counts,
+                compared,
+                length: Math.max(counts[0], counts[1]),
+                rows: Float64Array.from(rows.addresses, (address) => (address - layout.origin) >>> 0),
+                firstLine: rows.firstLine,
+                readers: [0, 1].map((n) => fileReader(n)),
+                blocks: DifferenceBlocks.create(table, [0, 1].map((n) => fileReader(n, table.intervalBytes)), counts),
+            };
+            pane.reset(state.length);
+            block = null;
+            fresh = true;
+            told = '';
+            addressField.value = '';
+            sides.forEach((side, n) => { side.title.textContent = 'File' + (n + 1) + ': ' + picked[n].name; });
+            const fromWhere = (side) => side.start === 0 ? 'from its first byte' :
+                'from file offset ' + side.start.toString(16).toUpperCase() + 'h, after its header';
+            note.textContent = 'The compared bytes, as the report compares them: ' +
+                placed.map((side, n) => 'File' + (n + 1) + '\'s ' + fromWhere(side)).join('; ') + '.';
+            const count = state.blocks.count;
+            previousButton.disabled = count === 0;
+            nextButton.disabled = count === 0;
+            say(state.length === 0 ? 'No bytes are compared.' : count === 0 ? 'No byte differs.' :
+                plural(count, 'block differs', 'blocks differ') + ' (' + plural(state.rows.length, 'row', 'rows') +
+                ' of the report): Next difference goes to the first.');
+            return pane.draw();
+        }
+
+        function clear() {
+            state = null;
+            ++moves;
+            pane.clear();
+            say('');
+            note.textContent = '';
+            sides.forEach((side, n) => { side.title.textContent = 'File' + (n + 1); });
+        }
+
+        // The next block (direction 1) or the previous one (-1) from the
+        // cursor: the previous one of a cursor inside a block is that
+        // block. One step at a time, each from where the last one went.
+        function step(direction) {
+            stepping = stepping.then(() => stepOnce(direction)).catch(failed);
+            return stepping;
+        }
+
+        async function stepOnce(direction) {
+            if (!state || state.blocks.count === 0)
+                return;
+            const shown = state;
+            const cursor = pane.cursor();
+            const found = direction > 0 ? await state.blocks.after(fresh ? -1 : cursor) :
+                fresh ? null : await state.blocks.before(cursor);
+            if (shown !== state)
+                return;
+            if (!found) {
+                ++moves;
+                say(direction > 0 ? 'No difference after this one.' : 'No difference before this one.');
+                return;
+            }
+            await place(found.start, { gone: found, lines: linesOf(found), jumped: true });
         }
 
         function goToAddress() {
             if (!state)
                 return null;
-            const address = parseAddress(addressField.value);
-            if (address === null) {
-                say('Type a hex address as the report writes one, such as 800h.');
+            const typed = parseAddress(addressField.value);
+            if (typed.problem) {
+                ++moves;
+                say(typed.problem);
                 return null;
             }
-            const offset = (address - state.origin) >>> 0;
+            const offset = (typed.address - state.origin) >>> 0;
             if (offset >= state.length) {
-                say(state.length === 0 ? 'No bytes are compared.' : 'No compared byte is at ' + addressText(address) +
-                    ': the addresses run from ' + addressText(state.origin) + ' to ' +
-                    addressText((state.origin + state.length - 1) % ADDRESSES) + '.');
+                ++moves;
+                say(state.length === 0 ? 'No bytes are compared.' : 'No compared byte is at ' + addressText(typed.address) +
+                    ': the addresses run from ' + addressOf(0) + ' to ' + addressOf(state.length - 1) + '.');
                 return null;
             }
-            say('At ' + addressText(address) + '.');
-            return place(offset, undefined, { jumped: true });
+            return place(offset, { jumped: true });
         }
 
         // A row chosen in the report or on the map: the view goes there, if
         // the line is one of the report's rows.
         function showLine(line) {
-            if (!state)
+            const row = state ? line - state.firstLine : -1;
+            if (row < 0 || row >= state.rows.length)
                 return null;
-            const row = lastAtOrBefore(state.lines, line);
-            if (row < 0 || state.lines[row] !== line)
-                return null;
-            return goToRow(row, false);
+            return place(state.rows[row], { lines: [line, line], jumped: true, tell: false });
         }
 
         previousButton.addEventListener('click', () => step(-1));
@@ -214,30 +313,11 @@ const ByteView = (() => {
                 goToAddress();
             }
         });
-        // F6 anywhere in the view, as desktop hex editors have it.
+        // F6 anywhere else in the view too; the grids take their own keys.
         root.addEventListener('keydown', (event) => {
-            if (state && event.key === 'F6' && !event.altKey && !event.ctrlKey && !event.metaKey) {
-                event.preventDefault();
-                step(event.shiftKey ? -1 : 1);
-            }
+            if (state && !sides.some((side) => side.element === event.target))
+                stepKey(event);
         });
-        for (const side of sides) {
-            side.element.addEventListener('keydown', (event) => {
-                const how = state && ByteGrid.moveOf(event, ROWS_SHOWN);
-                if (how) {
-                    event.preventDefault();
-                    const offset = screen.moved(how, cursor, state.length);
-                    if (offset >= 0)
-                        place(offset);
-                }
-            });
-            side.element.addEventListener('click', (event) => {
-                const offset = side.grid.offsetAt(event.target);
-                if (state && offset >= 0)
-                    place(offset);
-            });
-            screen.followWheel(side.element, side.grid.rowHeight, () => state !== null, draw);
-        }
 
         return {
             show,

@@ -2,7 +2,7 @@
 // The two tools of the page: their tabs, their forms, a run of the
 // program in its worker with progress and Cancel, and the results: the
 // command line, the exit status, the report, its picture, Save and Copy.
-/* global ByteView, DifferenceMap, DravelinRunner, FileBytes, FileSlots, HeaderBytes, LayoutPicture, ProgramRules, ReportView, ToolArguments */
+/* global ByteView, DifferenceMap, DravelinRunner, FileBytes, FileSlots, HeaderBytes, LayoutPicture, ProgramRules, ReportRows, ReportView, ToolArguments */
 'use strict';
 
 (() => {
@@ -115,7 +115,16 @@
             }
         });
 
+        // The last run's results go before anything else, so that none
+        // stands beside new files, whether they run or are refused.
+        function clearResults() {
+            parts.result.hidden = true;
+            output = null;
+            tool.clear();
+        }
+
         async function runTool() {
+            clearResults();
             try {
                 await ProgramRules.ready;
             } catch (error) {
@@ -129,8 +138,6 @@
             }
             const run = tool.runFor(picked);
             say('Running ' + run.program + '…');
-            // The last run's results go, so none stands beside the new files.
-            parts.result.hidden = true;
             running(true);
             current = DravelinRunner.run({
                 program: run.program,
@@ -156,30 +163,30 @@
             parts.command.value = run.command;
             parts.status.textContent = String(outcome.status);
             const whole = parts.view.show(output);
-            parts.result.hidden = false;
             let line = 'Done: exit status ' + outcome.status + '.';
             if (!whole)
-                line += ' The report has ' + output.length.toLocaleString('en') + ' bytes; the view shows its first ' +
-                    parts.view.lineCount().toLocaleString('en') + ' lines, and Save gives the whole report.';
+                line += ' The report has ' + output.length.toLocaleString('en') + ' bytes, ' +
+                    parts.view.lineCount().toLocaleString('en') + ' lines; the view shows ' +
+                    parts.view.shownLineCount().toLocaleString('en') + ' of them at a time, those of the row ' +
+                    'chosen, and Save gives the whole report.';
             for (const { path, reason } of outcome.refused || [])
                 line += ' ' + refusalLine(path, reason);
             if (outcome.errorOutput && outcome.errorOutput.length > 0)
                 line += ' The program also wrote to its error stream: ' + ReportView.byteText(outcome.errorOutput).trim();
-            say(line);
-            // A picture only of a report that ran its course.
+            // A picture only of a report that ran its course, drawn before
+            // the run is said to be done.
             const drawn = outcome.status === 0;
             tool.figure.hidden = !drawn;
-            if (tool.bytes)
-                tool.bytes.hidden = !drawn;
-            if (!drawn) {
-                tool.picture.clear();
-                return;
+            parts.result.hidden = false;
+            if (drawn) {
+                try {
+                    await tool.draw(picked, run, parts, outcome);
+                    tool.bytes.hidden = false;
+                } catch (error) {
+                    parts.caption.textContent = 'No picture: the file could not be read again.';
+                }
             }
-            try {
-                await tool.draw(picked, run, parts);
-            } catch (error) {
-                parts.caption.textContent = 'No picture: the file could not be read again.';
-            }
+            say(line);
         }
 
         parts.cancel.addEventListener('click', () => {
@@ -210,8 +217,12 @@
         const tool = {
             program: 'tresk',
             figure: canvas.closest('figure'),
-            picture: map,
             bytes: bytesElement,
+            clear: () => {
+                map.clear();
+                bytes.clear();
+                bytesElement.hidden = true;
+            },
             slots: [
                 { label: 'First file', input: panel.querySelector('#compare-first') },
                 { label: 'Second file', input: panel.querySelector('#compare-second') },
@@ -222,13 +233,14 @@
                     run.options);
                 return run;
             },
-            draw: async (picked, run, parts) => {
+            draw: async (picked, run, parts, outcome) => {
                 const lengths = picked.map(({ file }) => file.size);
                 map.show(parts.view.text(), lengths, run.layout);
                 const rows = Number(canvas.dataset.markCount);
                 parts.caption.textContent = 'Grey: skipped header. Light blue: compared bytes. Yellow: the longer file\'s tail. ' +
-                    'Marks: one for each of the ' + rows + ' rows, blue where File2\'s byte is larger, orange where smaller, darker for a larger difference.';
-                await bytes.show(picked.map(({ file }) => file), run.layout, DifferenceMap.parseRows(parts.view.text()));
+                    'Marks: ' + (rows === 1 ? 'one for the 1 row' : 'one for each of the ' + rows.toLocaleString('en') + ' rows') +
+                    ', blue where File2\'s byte is larger, orange where smaller, darker for a larger difference.';
+                await bytes.show(picked.map(({ file }) => file), run.layout, ReportRows.parse(outcome.output), outcome.blocks);
             },
         };
         const parts = setUpPanel(panel, tool);
@@ -241,8 +253,8 @@
             map.chooseLine(line);
             bytes.showLine(line);
         });
-        bytes.onChoose((line) => {
-            parts.view.choose(line, true);
+        bytes.onChoose((line, last) => {
+            parts.view.choose(line, true, last);
             map.chooseLine(line);
         });
     }
@@ -256,8 +268,12 @@
         const tool = {
             program: 'vondle',
             figure: canvas.closest('figure'),
-            picture,
             bytes: bytesElement,
+            clear: () => {
+                picture.clear();
+                bytes.clear();
+                bytesElement.hidden = true;
+            },
             slots: [{ label: 'File', input: panel.querySelector('#header-file') }],
             runFor: ([picked]) => ToolArguments.headerRun(picked.file, leaveOut.checked),
             draw: async ([picked], run, parts) => {

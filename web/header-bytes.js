@@ -7,14 +7,11 @@
 // chosen there selects its field's bytes here, a byte chosen here lights
 // its field's line there. CS:IP and each relocation entry lead to the
 // bytes they point at in the load image. Only the rows on screen are read.
-/* global ByteGrid, FileBytes */
+/* global ByteGrid, BytePane, FileBytes */
 'use strict';
 
 const HeaderBytes = (() => {
     const ROW_BYTES = ByteGrid.ROW_BYTES;
-    const ROWS_SHOWN = 16;
-    // Rows shown above a place jumped to, for its context.
-    const CONTEXT_ROWS = 3;
     // A relocation entry points at the segment word of the load image to
     // which the loader adds the segment it loads the program at; CS:IP at
     // the first byte of the first instruction.
@@ -175,16 +172,10 @@ const HeaderBytes = (() => {
         const status = find('.byte-status');
         const title = find('.byte-title');
         const note = find('.byte-note');
-        const element = find('.byte-grid');
-        const grid = ByteGrid.create(element, ROWS_SHOWN, root.id);
-        const screen = ByteGrid.screen(ROWS_SHOWN, CONTEXT_ROWS);
 
         let state = null;   // what is shown: see show()
-        let cursor = 0;     // the file offset of the cursor's byte
         let chosen = [];    // the fields whose bytes are selected
         let target = null;  // the bytes last gone to: { start, end }
-        let announce = false;  // the status to tell of the cursor's byte once drawn
-        let drawing = 0;    // the last drawing asked for; a late read draws nothing
         let onChoose = () => {};
 
         const say = (text) => { status.textContent = text; };
@@ -194,6 +185,37 @@ const HeaderBytes = (() => {
             return fields.length > 0 ? fields.map((field) => field.label).join('; ') : partName(state.layout, offset);
         }
 
+        const pane = BytePane.create({
+            elements: [find('.byte-grid')],
+            idPrefix: root.id,
+            read: async (from, to) => ({ from, bytes: await state.reader.bytes(from, to) }),
+            render: ([grid], { from, bytes }, top) => {
+                const marked = target && Uint8Array.from(bytes, (byte, at) => from + at >= target.start &&
+                    from + at < target.end);
+                grid.render({
+                    top,
+                    rowCount: pane.rowCount(),
+                    addressOf: (row) => offsetText(row * ROW_BYTES),
+                    bytes,
+                    marked,
+                    current: target ? target.start : -1,
+                    cursor: pane.cursor(),
+                    nameOf,
+                    selected: chosen.map((field) => [field.offset, field.offset + field.length]),
+                });
+                state.drawn = { from, bytes };
+            },
+            failed: (error) => say('The file can no longer be read (' + (error && error.name || error) + '): pick it again.'),
+            moved: (offset) => place(offset),
+            key: (event) => {
+                if (event.key !== 'Enter' || event.altKey || event.ctrlKey || event.metaKey)
+                    return false;
+                event.preventDefault();
+                follow();
+                return true;
+            },
+        });
+
         // file: the picked File; layout: ProgramRules.headerLayout's
         // answer for it; reportText: vondle's report as the page shows it.
         function show(file, layout, reportText) {
@@ -201,63 +223,28 @@ const HeaderBytes = (() => {
             state = {
                 layout,
                 length: file.size,
-                rowCount: Math.ceil(file.size / ROW_BYTES),
                 fieldsAt: fieldFinder(layout.fields),
                 byLabel: fieldsByLabel(layout.fields),
                 lineOf: lines.lineOf,
                 labelOf: lines.labelOf,
                 reader: ByteGrid.reader((start, end) => FileBytes.readSlice(file, start, end), file.size),
             };
-            screen.reset(state.rowCount);
-            cursor = 0;
+            pane.reset(file.size);
             chosen = [];
             target = null;
-            announce = false;
             title.textContent = 'Header bytes: ' + file.name;
             note.textContent = partsText(layout, file.size);
             relocatedButton.disabled = true;
             say('Choose a byte, or a line of the report, to see which field it is part of.');
-            return draw();
+            return pane.draw();
         }
 
         function clear() {
             state = null;
-            ++drawing;
-        }
-
-        async function draw() {
-            const asked = ++drawing;
-            const top = screen.top();
-            const from = top * ROW_BYTES;
-            let bytes;
-            try {
-                bytes = await state.reader.bytes(from, from + ROWS_SHOWN * ROW_BYTES);
-            } catch (error) {
-                if (asked === drawing)
-                    say('The file can no longer be read (' + (error && error.name || error) + '): pick it again.');
-                return;
-            }
-            if (asked !== drawing)
-                return;
-            const marked = target && Uint8Array.from(bytes, (byte, at) => from + at >= target.start && from + at < target.end);
-            grid.render({
-                top,
-                rowCount: state.rowCount,
-                addressOf: (row) => offsetText(row * ROW_BYTES),
-                bytes,
-                marked,
-                current: target ? target.start : -1,
-                cursor,
-                nameOf,
-                selected: chosen.map((field) => [field.offset, field.offset + field.length]),
-            });
-            if (announce && cursor >= from && cursor - from < bytes.length) {
-                announce = false;
-                const fields = state.fieldsAt(cursor);
-                const byte = ByteGrid.hex(bytes[cursor - from], 2) + 'h';
-                say(offsetText(cursor) + ' holds ' + byte + ': ' + (fields.length > 0 ?
-                    fieldsText(fields, state.length, state.lineOf) : partName(state.layout, cursor) + '.'));
-            }
+            pane.clear();
+            say('');
+            note.textContent = '';
+            title.textContent = 'File';
         }
 
         // The fields chosen: their bytes selected, and Go to relocated
@@ -276,17 +263,20 @@ const HeaderBytes = (() => {
         }
 
         // The cursor to a byte, which chooses its fields and tells the
-        // report of their line.
-        function place(offset) {
-            cursor = offset;
+        // report of their line; the status tells what the byte is.
+        async function place(offset) {
             const fields = state.fieldsAt(offset);
             const changed = fields.length !== chosen.length || fields.some((field, n) => field !== chosen[n]);
             select(fields);
             if (changed)
                 onChoose(lineOfFields(fields));
-            announce = true;
-            screen.reveal(offset, false);
-            return draw();
+            pane.moveTo(offset, false);
+            if (!await pane.draw() || pane.cursor() !== offset)
+                return;
+            const { from, bytes } = state.drawn;
+            const byte = ByteGrid.hex(bytes[offset - from], 2) + 'h';
+            say(offsetText(offset) + ' holds ' + byte + ': ' + (fields.length > 0 ?
+                fieldsText(fields, state.length, state.lineOf) : partName(state.layout, offset) + '.'));
         }
 
         // A line chosen in the report: its fields' bytes selected, the
@@ -298,15 +288,13 @@ const HeaderBytes = (() => {
             select(fields);
             if (fields.length === 0) {
                 say('That line of the report shows no bytes of the file.');
-                return draw();
+                return pane.draw();
             }
             say(fieldsText(fields, state.length, state.lineOf));
             const start = Math.min(...fields.map((field) => field.offset));
-            if (start < state.length) {
-                cursor = start;
-                screen.reveal(start, true);
-            }
-            return draw();
+            if (start < state.length)
+                pane.moveTo(start, true);
+            return pane.draw();
         }
 
         // The cursor to the bytes a place of the load image holds, marked,
@@ -317,14 +305,12 @@ const HeaderBytes = (() => {
             if (place.fileOffset >= state.length) {
                 target = null;
                 say(where + ', past the end of the file (' + state.length + ' bytes).');
-                return draw();
+                return pane.draw();
             }
             target = { start: place.fileOffset, end: place.fileOffset + length };
-            cursor = place.fileOffset;
-            announce = false;
-            screen.reveal(cursor, true);
+            pane.moveTo(place.fileOffset, true);
             say(where + '.');
-            return draw();
+            return pane.draw();
         }
 
         function goToEntryPoint() {
@@ -341,7 +327,7 @@ const HeaderBytes = (() => {
 
         // Enter on a byte of CS, IP or an entry goes where it points.
         function follow() {
-            const fields = state.fieldsAt(cursor);
+            const fields = state.fieldsAt(pane.cursor());
             if (fields.some((field) => field.entry)) {
                 select(fields);
                 return goToRelocated();
@@ -353,28 +339,6 @@ const HeaderBytes = (() => {
 
         entryPointButton.addEventListener('click', goToEntryPoint);
         relocatedButton.addEventListener('click', goToRelocated);
-        element.addEventListener('keydown', (event) => {
-            if (!state)
-                return;
-            if (event.key === 'Enter' && !event.altKey && !event.ctrlKey && !event.metaKey) {
-                event.preventDefault();
-                follow();
-                return;
-            }
-            const how = ByteGrid.moveOf(event, ROWS_SHOWN);
-            if (how) {
-                event.preventDefault();
-                const offset = screen.moved(how, cursor, state.length);
-                if (offset >= 0)
-                    place(offset);
-            }
-        });
-        element.addEventListener('click', (event) => {
-            const offset = grid.offsetAt(event.target);
-            if (state && offset >= 0)
-                place(offset);
-        });
-        screen.followWheel(element, grid.rowHeight, () => state !== null, draw);
 
         return {
             show,

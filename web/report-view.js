@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The report as the program wrote it: shown in a fixed-width view as
 // UTF-8 text, the form in which the programs write the names the page
-// gives them; its rows found by line; saved (its exact bytes) and copied
+// gives them, a part at a time where it is longer than a page lays out;
+// its lines found and lit by number; saved (its exact bytes) and copied
 // (the text shown).
 'use strict';
 
 const ReportView = (() => {
     // A browser lays out a block up to about 33 million pixels high, some
     // 1.7 million lines of the report; a report larger than this is shown
-    // in part (Save still gives all of it). A 600 KB load image compared
-    // with an unrelated one gives about 15 MB.
+    // a part at a time (Save still gives all of it). A 600 KB load image
+    // compared with an unrelated one gives about 15 MB.
     const MAX_SHOWN_BYTES = 32 << 20;
 
     const REPLACEMENT = 0xFFFD;
@@ -95,13 +96,37 @@ const ReportView = (() => {
         return starts;
     }
 
-    // pre: the report, which scrolls; its chosen line is lit by a band of
-    // background, so the element holds the report's text and nothing else.
+    // Where every LINES_A_MARK-th line of the bytes begins, and how many
+    // lines there are: the places a part of a long report is shown from.
+    const LINES_A_MARK = 4096;
+
+    function lineMarks(bytes) {
+        const marks = [0];
+        let lines = 0;
+        for (let at = bytes.indexOf(0x0A); at >= 0; at = bytes.indexOf(0x0A, at + 1)) {
+            ++lines;
+            if (lines % LINES_A_MARK === 0)
+                marks.push(at + 1);
+        }
+        const ended = bytes.length === 0 || bytes[bytes.length - 1] === 0x0A;
+        return { marks, lineCount: ended ? lines : lines + 1 };
+    }
+
+    // pre: the report, which scrolls; its chosen lines are lit by a band
+    // of background, so the element holds the report's text and nothing
+    // else. Lines are numbered in the whole report; a report larger than
+    // the page lays out is shown a part at a time, the part that holds the
+    // line chosen.
     function create(pre) {
+        let bytes = new Uint8Array(0);
+        let marks = { marks: [0], lineCount: 0 };
+        let first = 0;         // the whole report's line that the text shown begins with
         let text = '';
         let starts = new Uint32Array([0]);
         let chosen = -1;
         let onChoose = () => {};
+
+        const shownCount = () => text.endsWith('\n') ? starts.length - 1 : starts.length;
 
         // The distance from one line to the next as laid out, which the
         // browser rounds from the style's line height: over 100,000 lines
@@ -109,35 +134,48 @@ const ReportView = (() => {
         function lineHeight() {
             const style = getComputedStyle(pre);
             const padding = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
-            const lines = lineCount();
+            const lines = shownCount();
             if (lines > 0 && pre.scrollHeight > padding)
                 return (pre.scrollHeight - padding) / lines;
             return parseFloat(style.lineHeight) || 16;
         }
 
-        function lineCount() {
-            return text.endsWith('\n') ? starts.length - 1 : starts.length;
+        // The part of the report from the marked line `from` on, as much
+        // of it as a page lays out.
+        function showFrom(from) {
+            const mark = Math.floor(from / LINES_A_MARK);
+            const start = marks.marks[mark];
+            let end = bytes.length;
+            if (end - start > MAX_SHOWN_BYTES)
+                end = bytes.lastIndexOf(0x0A, start + MAX_SHOWN_BYTES - 1) + 1;
+            first = mark * LINES_A_MARK;
+            text = byteText(bytes.subarray(start, end));
+            starts = lineStarts(text);
+            pre.textContent = text;
+            return end - start;
+        }
+
+        function shown(line) {
+            return line >= first && line < first + shownCount();
         }
 
         function lineText(line) {
-            const end = line + 1 < starts.length ? starts[line + 1] - 1 : text.length;
-            return text.slice(starts[line], end);
+            if (!shown(line))
+                return '';
+            const n = line - first;
+            const end = n + 1 < starts.length ? starts[n + 1] - 1 : text.length;
+            return text.slice(starts[n], end);
         }
 
         // Shows the report, or as many of its first lines as a page can
         // lay out; says whether that is the whole report.
-        function show(bytes) {
-            let shown = bytes;
-            if (bytes.length > MAX_SHOWN_BYTES) {
-                const end = bytes.lastIndexOf(0x0A, MAX_SHOWN_BYTES - 1);
-                shown = bytes.subarray(0, end + 1);
-            }
-            text = byteText(shown);
-            starts = lineStarts(text);
-            pre.textContent = text;
+        function show(reportBytes) {
+            bytes = reportBytes;
+            marks = lineMarks(bytes);
+            const length = showFrom(0);
             unchoose();
             pre.scrollTop = 0;
-            return shown.length === bytes.length;
+            return length === bytes.length;
         }
 
         // Lights no line.
@@ -145,19 +183,28 @@ const ReportView = (() => {
             chosen = -1;
             pre.style.backgroundImage = '';
             delete pre.dataset.chosenLine;
+            delete pre.dataset.chosenLines;
         }
 
-        // Lights the line; with scroll, brings it into the middle of view.
-        function choose(line, scroll) {
-            if (line < 0 || line >= lineCount())
+        // Lights the lines from line to last (line alone when last is
+        // left out), the part of the report that holds them shown; with
+        // scroll, brings the first into the middle of view.
+        function choose(line, scroll, last = line) {
+            if (line < 0 || line >= marks.lineCount)
                 return;
+            if (!shown(line)) {
+                showFrom(Math.max(0, line - LINES_A_MARK / 2));
+                scroll = true;
+            }
+            last = Math.max(line, Math.min(last, first + shownCount() - 1));
             chosen = line;
             const height = lineHeight();
-            const top = parseFloat(getComputedStyle(pre).paddingTop) + line * height;
+            const top = parseFloat(getComputedStyle(pre).paddingTop) + (line - first) * height;
             pre.style.backgroundImage = 'linear-gradient(#ffe08a, #ffe08a)';
-            pre.style.backgroundSize = '100% ' + height + 'px';
+            pre.style.backgroundSize = '100% ' + (last - line + 1) * height + 'px';
             pre.style.backgroundPosition = '0 ' + top + 'px';
             pre.dataset.chosenLine = String(line);
+            pre.dataset.chosenLines = line + '-' + last;
             if (scroll)
                 pre.scrollTop = Math.max(0, top - (pre.clientHeight - height) / 2);
         }
@@ -165,7 +212,7 @@ const ReportView = (() => {
         function lineAtPoint(clientY) {
             const padding = parseFloat(getComputedStyle(pre).paddingTop);
             const y = clientY - pre.getBoundingClientRect().top - pre.clientTop + pre.scrollTop - padding;
-            return Math.floor(y / lineHeight());
+            return first + Math.floor(y / lineHeight());
         }
 
         pre.addEventListener('click', (event) => {
@@ -181,7 +228,7 @@ const ReportView = (() => {
             if (chosen < 0 && event.key === 'ArrowUp')
                 return;
             event.preventDefault();
-            const line = Math.min(lineCount() - 1, Math.max(0, chosen + (event.key === 'ArrowDown' ? 1 : -1)));
+            const line = Math.min(marks.lineCount - 1, Math.max(0, chosen + (event.key === 'ArrowDown' ? 1 : -1)));
             choose(line, true);
             onChoose(line);
         });
@@ -191,7 +238,8 @@ const ReportView = (() => {
             choose,
             unchoose,
             lineText,
-            lineCount,
+            lineCount: () => marks.lineCount,
+            shownLineCount: shownCount,
             text: () => text,
             chosenLine: () => chosen,
             onChoose: (callback) => { onChoose = callback; },

@@ -137,14 +137,15 @@ fi
 # The web build's scan of equal bytes against the native program's.
 run_check "$python" tests/web/scan_offsets_test.py "$build" "$native"
 # The page's own parts that need no browser, under node: the report
-# view's text, the worker's file system, and the page's rules (the site's
-# rules module) against the native programs.
+# view's text, the byte view's blocks, the worker's file system, and the
+# page's rules (the site's rules module) against the native programs.
 node_test() {
     node "$@" >"$work/node-test.log" 2>&1 ||
         { tail -n 30 "$work/node-test.log" >&2; fail "$1 failed"; }
     echo "web: $(tail -n 1 "$work/node-test.log")"
 }
 node_test tests/web/report_text_test.js
+node_test tests/web/difference_blocks_test.js
 node_test tests/web/file_window_fs_test.js
 node_test tests/web/program_rules_test.js "$build/site" "$native"
 
@@ -161,7 +162,7 @@ fi
 # (eslint.config.js): any finding of the ESLint the lock file pins fails
 # the stage.
 if [ -x "$modules/.bin/eslint" ]; then
-    scripts=(web/*.js web/worker/*.js bench/web/*.js tests/web/*.js eslint.config.js)
+    scripts=(web/*.js web/worker/*.js bench/web/*.js tests/web/*.js tests/web/probes/*.js eslint.config.js)
     NODE_PATH=$modules "$modules/.bin/eslint" --max-warnings 0 "${scripts[@]}" >"$work/lint.log" 2>&1 ||
         { cat "$work/lint.log" >&2; fail "ESLint's findings in the page's scripts (eslint.config.js)"; }
     echo "web: ESLint: ${#scripts[@]} scripts written one way"

@@ -1,124 +1,180 @@
 # SPDX-License-Identifier: BSD-2-Clause
-"""The Compare tool's byte view, driven as a user drives it, for
-tests/web/page_test.py, which hands over itself (`page`: its fixtures'
-helpers, its controls, its record of failures) and the driver:
+"""The Compare tool's byte view, driven as a user drives it and read as a
+person sees it (tests/web/probes/byte-view-state.js: the rows laid out and
+visible, their rendered text, marks and underlines by their computed
+style), for tests/web/page_test.py:
 
   - both grids' rows, screen by screen (PageDown, End, Home), against the
     files' bytes read here: each row's address as tresk's report gives
-    that compared offset, its bytes' cells, their characters, a mark on
-    exactly the bytes that differ from the other file's, an empty side
-    past a file's end; for headers of two sizes, no header, -H (its
-    addresses wrapping past FFFFFFFFh), a longer second and a longer
-    first file, and a header longer than its file;
-  - Next and Previous difference through every row of the native
-    program's report and back, the view's current byte, the report's
-    chosen row and the map's chosen mark at each;
-  - Go to address, with and without its h, past the end and not an
-    address; a row chosen in the report or on the map moving the view,
-    and the cursor moving into a row's bytes choosing that row;
-  - the view by keyboard alone (Tab, Enter, F6, Shift+F6, PageUp,
-    PageDown, Home, End, the arrows) and by the mouse wheel;
+    that compared offset, its bytes' digits and characters, a mark on
+    exactly the digits and characters of the bytes that differ, the
+    longer file's tail shown as the tail, the words on the row where the
+    shorter file ends, the current byte and the cursor, and no row of any
+    earlier file; for headers of two sizes, no header, -H (its addresses
+    wrapping past FFFFFFFFh), a longer second and a longer first file, a
+    header longer than its file, runs of differing bytes over the view's
+    reads and the blocks' stretches, and blocks that share one difference
+    and so one row of the report;
+  - Next and Previous difference through every block found here from
+    the bytes (a run of bytes that all differ, the tail one of its own)
+    and back: the block's first byte current, the status naming it, the
+    report's rows inside it lit;
+  - the status after every kind of move (keys, click, Go to address, the
+    report, the map) telling the address, both files' bytes and the block;
+  - Go to address as 800, 800h and 0x800, empty at each run, and its
+    errors (not hex, too long, outside the addresses, which it names),
+    gone at the next move;
+  - the view by keyboard alone and by the mouse wheel;
+  - runs that leave nothing of an earlier run on screen: a shorter pair
+    after a longer one, a run that ends with status 1, a refused and an
+    empty choice, a cancelled run;
+  - a report of 3 MiB of rows, longer than the report's view keeps,
+    walked to its end;
   - on two sparse files of 3.9 GiB, a hundred jumps, each showing the
-    planted bytes it jumps to, reading only slices of a few rows, and the
-    browser's memory flat over them.
+    planted bytes it jumps to, reading only slices of a few rows and the
+    stretches of the blocks, and the browser's memory flat over them.
 """
 import os
 import subprocess
 import time
 
+import page_driver as page
+
 ROW = 16
 SHOWN = 16       # the rows on screen
 CONTEXT = 3      # rows above a difference jumped to
 ADDRESSES = 1 << 32
-BLOCK = 32 * ROW  # the most the view reads at once
+STRETCH = 4096   # the most the view reads of a file at once (its blocks' stretches)
 
-# Each grid's rows as a screen reader has them: by role, the marks as
-# <mark>, the current byte as aria-current, the cursor as the grid's
-# active descendant.
-STATE = '''
-const sides = ['File1 bytes', 'File2 bytes'].map((name) => {
-    const region = Array.from(document.querySelectorAll('[role=region]')).find((e) => e.getAttribute('aria-label') === name);
-    const grid = region.querySelector('[role=grid]');
-    const offsetOf = (cell) => (Number(cell.closest('[role=row]').getAttribute('aria-rowindex')) - 1) * 16 +
-        Number(cell.getAttribute('aria-colindex')) - 2;
-    const rows = Array.from(grid.querySelectorAll('[role=row]')).filter((row) => !row.hidden).map((row) => {
-        const cells = Array.from(row.querySelectorAll('[role=gridcell]'));
-        const hidden = row.querySelector('[aria-hidden=true]');
-        return {
-            index: Number(row.getAttribute('aria-rowindex')) - 1,
-            address: Array.from(row.querySelectorAll('[role=rowheader]'), (e) => e.textContent),
-            cells: cells.map((cell) => cell.textContent),
-            marked: cells.map((cell) => cell.querySelectorAll('mark').length === 1 &&
-                cell.querySelector('mark').textContent === cell.textContent),
-            characters: hidden ? hidden.textContent : null,
-        };
-    });
-    const active = grid.getAttribute('aria-activedescendant');
-    const cursor = active && document.getElementById(active);
-    return {
-        rowCount: Number(grid.getAttribute('aria-rowcount')),
-        rows,
-        current: Array.from(grid.querySelectorAll('[role=gridcell][aria-current=true]'), offsetOf),
-        cursor: cursor && grid.contains(cursor) ? offsetOf(cursor) : null,
-    };
-});
-const report = Array.from(document.querySelectorAll('[aria-label=Report]')).find((e) => e.offsetParent);
-const canvas = document.querySelector('#panel-compare canvas');
-return { sides, status: document.querySelector('#panel-compare .byte-status').textContent,
-         line: report ? report.dataset.chosenLine : null, mark: canvas.dataset.chosen || '' };'''
 
-GRID = '''
-const region = Array.from(document.querySelectorAll('[role=region]')).find((e) => e.getAttribute('aria-label') === arguments[0]);
-return region.querySelector('[role=grid]');'''
+def character(byte):
+    return chr(byte) if 0x20 <= byte < 0x7F else '.'
+
+
+def count_text(count, one, many):
+    return '{:,} {}'.format(count, one if count == 1 else many)
 
 
 class Pair:
     """A pair of files as tresk compares them, from their bytes alone."""
 
-    def __init__(self, page, paths, options, origin):
+    def __init__(self, paths, options, origin):
         self.paths, self.options, self.origin = paths, options, origin
         self.data = [open(p, 'rb').read() for p in paths]
         self.starts = [page.skipped(d) for d in self.data]
         self.counts = [max(0, len(d) - s) for d, s in zip(self.data, self.starts)]
+        self.compared = min(self.counts)
         self.length = max(self.counts)
         self.row_count = -(-self.length // ROW)
         self.last_top = max(0, self.row_count - SHOWN)
         report = subprocess.run([os.path.join(page.NATIVE, 'tresk')] + paths + options.split(),
                                 stdout=subprocess.PIPE).stdout
         self.rows = [(line, address, (address - origin) % ADDRESSES) for line, address, _, _ in page.report_rows(report)]
+        self.blocks = self.find_blocks()
+
+    def byte(self, n, offset):
+        return self.data[n][self.starts[n] + offset] if offset < self.counts[n] else None
+
+    def find_blocks(self):
+        """(start, end, tail) of each run of bytes that all differ, and of
+        the longer file's tail."""
+        blocks = []
+        for at in range(self.compared):
+            if self.byte(0, at) == self.byte(1, at):
+                continue
+            if blocks and blocks[-1][1] == at:
+                blocks[-1] = (blocks[-1][0], at + 1, False)
+            else:
+                blocks.append((at, at + 1, False))
+        if self.length > self.compared:
+            blocks.append((self.compared, self.length, True))
+        return blocks
 
     def case(self):
         return {'program': 'tresk', 'files': self.paths, 'options': self.options, 'origin': self.origin}
 
-    def side(self, n, start, end):
-        """File n's compared bytes from offset start up to end."""
-        end = min(end, self.counts[n])
-        return self.data[n][self.starts[n] + start:self.starts[n] + end] if end > start else b''
+    def address(self, offset):
+        return '%08Xh' % ((self.origin + offset) % ADDRESSES)
+
+    def block_at(self, offset):
+        return next((n for n, (start, end, _) in enumerate(self.blocks) if start <= offset < end), None)
+
+    def status(self, offset):
+        """What the status line is to say with the cursor at offset."""
+        sides = []
+        for n in range(2):
+            byte = self.byte(n, offset)
+            if byte is not None:
+                sides.append('File%d %02Xh' % (n + 1, byte))
+            else:
+                ends = 'it has no compared bytes' if self.counts[n] == 0 else \
+                    'it ends at ' + self.address(self.counts[n] - 1)
+                sides.append('File%d has none (%s)' % (n + 1, ends))
+        n = self.block_at(offset)
+        if n is None:
+            block = 'no difference here'
+        else:
+            start, end, tail = self.blocks[n]
+            block = 'block {:,} of {:,} at {}-{}, {}'.format(n + 1, len(self.blocks), self.address(start),
+                                                             self.address(end - 1), count_text(end - start, 'byte', 'bytes'))
+            if tail:
+                longer = 1 if self.counts[0] > self.counts[1] else 2
+                block += ', File%d\'s tail, past the end of File%d' % (longer, 3 - longer)
+        return '%s: %s, %s; %s.' % (self.address(offset), sides[0], sides[1], block)
+
+    def first_status(self):
+        if self.length == 0:
+            return 'No bytes are compared.'
+        if not self.blocks:
+            return 'No byte differs.'
+        return '%s (%s of the report): Next difference goes to the first.' % (
+            count_text(len(self.blocks), 'block differs', 'blocks differ'), count_text(len(self.rows), 'row', 'rows'))
+
+    def lines_of(self, n):
+        """The report's lines that block n lights: the rows inside it, or
+        the row that lists its difference."""
+        start, end, _ = self.blocks[n]
+        inside = [line for line, _, offset in self.rows if start <= offset < end]
+        if inside:
+            return '%d-%d' % (inside[0], inside[-1])
+        covering = [line for line, _, offset in self.rows if offset <= start]
+        return '%d-%d' % (covering[-1], covering[-1]) if covering else None
 
     def row_covering(self, offset):
         rows = [n for n, (_, _, at) in enumerate(self.rows) if at <= offset]
         return rows[-1] if rows else -1
 
-    def screen(self, top):
-        """Both sides' rows from row top on, as the grids are to show them."""
+    def screen(self, top, current=-1, cursor=-1):
+        """Both sides' rows from row top on, as a person is to see them."""
         sides = []
         for n in range(2):
             rows = []
             for r in range(top, min(top + SHOWN, self.row_count)):
-                mine, other = self.side(n, ROW * r, ROW * r + ROW), self.side(1 - n, ROW * r, ROW * r + ROW)
+                cells, glyphs = [], []
+                for at in range(ROW * r, min(ROW * r + ROW, self.counts[n])):
+                    byte, other = self.byte(n, at), self.byte(1 - n, at)
+                    look = {'marked': other is not None and byte != other,
+                            'tail': at >= self.compared and self.counts[n] > self.compared,
+                            'current': at == current, 'cursor': at == cursor, 'selected': False}
+                    cells.append(dict(look, text='%02X' % byte, name=None, title=''))
+                    glyphs.append(dict(look, text=character(byte)))
+                shorter = self.counts[n] < self.length
+                ends = [] if not shorter or r != self.counts[n] // ROW else \
+                    ['File%d has no compared bytes' % (n + 1) if self.counts[n] == 0 else
+                     'File%d ends at %s' % (n + 1, self.address(self.counts[n] - 1))]
                 rows.append({
-                    'index': r,
-                    'address': ['%08Xh' % ((self.origin + ROW * r) % ADDRESSES)],
-                    'cells': ['%02X' % b for b in mine],
-                    'marked': [i < len(other) and b != other[i] for i, b in enumerate(mine)],
-                    'characters': '|%s|' % ''.join(chr(b) if 0x20 <= b < 0x7F else '.' for b in mine) if mine else '',
+                    'address': [self.address(ROW * r)],
+                    'cells': cells,
+                    'characters': '|%s|' % ''.join(g['text'] for g in glyphs) if glyphs else '',
+                    'glyphs': glyphs,
+                    'end': ends,
                 })
             sides.append(rows)
         return sides
 
 
 def state(driver):
-    return driver.script(STATE)
+    return page.call(driver, 'byte-view-state')
 
 
 def wait_for(driver, condition, timeout=10):
@@ -131,95 +187,96 @@ def wait_for(driver, condition, timeout=10):
         time.sleep(0.02)
 
 
-def top_of(seen):
-    rows = seen['sides'][0]['rows']
-    return rows[0]['index'] if rows else 0
+def top_of(pair, seen):
+    rows = seen['sides'][0] or seen['sides'][1]
+    return ((int(rows[0]['address'][0][:-1], 16) - pair.origin) % ADDRESSES) // ROW if rows else 0
 
 
-def shown_at(top):
-    return lambda seen: top_of(seen) == top and seen['sides'][0]['rows'] != []
+def said(text):
+    return lambda seen: seen['status'] == text
 
 
-def check_screen(page, pair, seen, top, where):
-    expected = pair.screen(top)
+def difference(row, want):
+    """Where a row shown differs from the row wanted."""
+    if row is None:
+        return 'not shown'
+    for key in ('address', 'characters', 'end'):
+        if row[key] != want[key]:
+            return '%s %r, not %r' % (key, row[key], want[key])
+    for key in ('cells', 'glyphs'):
+        for n, (got, wanted) in enumerate(zip(row[key], want[key])):
+            if got != wanted:
+                return '%s %d shows %s, not %s' % (key, n, got, wanted)
+        if len(row[key]) != len(want[key]):
+            return '%d %s, not %d' % (len(row[key]), key, len(want[key]))
+    return 'the same'
+
+
+def check_screen(pair, seen, top, where, current=-1, cursor=-1):
+    expected = pair.screen(top, current, cursor)
     for n in range(2):
         got = seen['sides'][n]
-        if not page.check(got['rowCount'] == pair.row_count,
-                          where + ': File%d\'s grid has %s rows, the compared bytes %d'
-                          % (n + 1, got['rowCount'], pair.row_count)):
-            return False
-        for want, row in zip(expected[n], got['rows'] + [None] * len(expected[n])):
-            if not page.check(row == want, where + ': File%d\'s row %d shows %s, the files hold %s'
-                              % (n + 1, want['index'], row, want)):
+        for want, row in zip(expected[n], got + [None] * len(expected[n])):
+            if not page.check(row == want, where + ': File%d\'s row at %s: %s' % (n + 1, want['address'][0],
+                                                                                  difference(row, want))):
                 return False
-        if not page.check(len(got['rows']) == len(expected[n]),
-                          where + ': File%d shows %d rows from row %d, not %d'
-                          % (n + 1, len(got['rows']), top, len(expected[n]))):
+        if not page.check(len(got) == len(expected[n]),
+                          where + ': File%d shows %d rows from row %d, not %d (%s)'
+                          % (n + 1, len(got), top, len(expected[n]), [r['address'] for r in got[len(expected[n]):]])):
             return False
     return True
 
 
-def at_row(pair, n):
-    """The condition of the view at the report's row n, and what it is."""
-    line, address, offset = pair.rows[n]
-    current = sorted({offset} & set(range(pair.length)))
-
-    def holds(seen):
-        return all(side['current'] == [offset] for side, count in zip(seen['sides'], pair.counts)
-                   if offset < count) and seen['sides'][0]['cursor'] in (offset, None)
-    return holds, line, address, offset, current
-
-
-def check_row(page, driver, pair, n, where):
-    holds, line, address, offset, _ = at_row(pair, n)
-    seen = wait_for(driver, holds)
-    top = top_of(seen)
-    return page.check(holds(seen) and top <= offset // ROW < top + SHOWN and seen['line'] == str(line) and
-                      seen['mark'] == '%Xh' % address,
-                      where + ': at row %d (%Xh, offset %Xh) the view\'s current bytes are %s, cursor %s, rows from '
-                      '%d; the report\'s row %s, the map\'s mark %r'
-                      % (n, address, offset, [s['current'] for s in seen['sides']], seen['sides'][0]['cursor'], top,
-                         seen['line'], seen['mark']))
-
-
-def run_pair(page, driver, pair, where):
+def run_pair(driver, pair, where):
     end = page.run_case(driver, pair.case())
     if not page.check(end.startswith('Done'), where + ': the run ended with %r' % end):
         return None
-    seen = wait_for(driver, lambda s: s['sides'][0]['rowCount'] == pair.row_count and
-                    (pair.row_count == 0 or s['sides'][0]['rows'] != []))
-    return seen
+    return wait_for(driver, said(pair.first_status()))
 
 
-def check_rows(page, driver, pair, where):
+def check_start(pair, seen, where):
+    return page.check(seen['status'] == pair.first_status(), where + ': the status at the start says %r, not %r'
+                      % (seen['status'], pair.first_status())) and \
+        check_screen(pair, seen, 0, where + ', at the start', cursor=0)
+
+
+def at_cursor(driver, pair, offset, where, current=None):
+    """The view once it tells of the cursor at offset: the status and the
+    screen against the files, the cursor and the current byte where they
+    are to be."""
+    seen = wait_for(driver, said(pair.status(offset)))
+    ok = page.check(seen['status'] == pair.status(offset),
+                    where + ': the status says %r, not %r' % (seen['status'], pair.status(offset)))
+    if current is None:
+        n = pair.block_at(offset)
+        current = pair.blocks[n][0] if n is not None else -1
+    return ok and check_screen(pair, seen, top_of(pair, seen), where, current, offset) and seen
+
+
+def check_rows(driver, pair, where):
     """Every screen of both grids, from Home by PageDown to the last, then
-    End and Home."""
-    grid = driver.script(GRID, 'File1 bytes')
+    End and Home, with the status at each."""
+    if pair.length == 0:
+        return
+    grid = page.call(driver, 'region-grid', 'File1 bytes')
     driver.script('arguments[0].focus()', grid)
     driver.press('Home')
-    top, cursor = 0, 0
-    seen = wait_for(driver, shown_at(0))
-    if not check_screen(page, pair, seen, 0, where + ', after Home'):
+    if not at_cursor(driver, pair, 0, where + ', after Home'):
         return
+    top, cursor = 0, 0
     while top < pair.last_top:
         driver.press('PageDown')
         top, cursor = min(pair.last_top, top + SHOWN), min(pair.length - 1, cursor + SHOWN * ROW)
-        seen = wait_for(driver, shown_at(top))
-        holder = 0 if cursor < pair.counts[0] else 1
-        if not check_screen(page, pair, seen, top, where + ', after PageDown') or \
-                not page.check(seen['sides'][holder]['cursor'] == cursor,
-                               where + ': PageDown put the cursor at %s, not %d'
-                               % (seen['sides'][holder]['cursor'], cursor)):
+        seen = at_cursor(driver, pair, cursor, where + ', after PageDown')
+        if not seen or not page.check(top_of(pair, seen) == top, where + ': PageDown shows rows from %d, not %d'
+                                      % (top_of(pair, seen), top)):
             return
-    if pair.length == 0:
-        return
     for key, top, cursor in (('End', pair.last_top, pair.length - 1), ('Home', 0, 0)):
         driver.press(key)
-        seen = wait_for(driver, lambda s: shown_at(top)(s) and s['sides'][0]['cursor'] in (cursor, None))
-        check_screen(page, pair, seen, top, where + ', after ' + key)
-        holder = 0 if cursor < pair.counts[0] else 1
-        page.check(seen['sides'][holder]['cursor'] == cursor,
-                   where + ': %s put the cursor at %s, not %d' % (key, seen['sides'][holder]['cursor'], cursor))
+        seen = at_cursor(driver, pair, cursor, where + ', after ' + key)
+        if not seen:
+            return
+        page.check(top_of(pair, seen) == top, where + ': %s shows rows from %d, not %d' % (key, top_of(pair, seen), top))
         covering = pair.row_covering(cursor)
         if covering >= 0:
             page.check(seen['line'] == str(pair.rows[covering][0]),
@@ -227,91 +284,129 @@ def check_rows(page, driver, pair, where):
                        % (cursor, seen['line'], pair.rows[covering][0]))
 
 
-def check_next_previous(page, driver, pair, where):
-    """Next difference through every row, once more at the last, then
-    Previous difference back to the first and once more there; each
-    screen against the files."""
-    if not pair.rows:
-        seen = state(driver)
+def check_block(driver, pair, n, where):
+    """The view at block n, gone to by Next or Previous difference."""
+    start = pair.blocks[n][0]
+    seen = at_cursor(driver, pair, start, where + ': at block %d' % (n + 1), current=start)
+    if not seen:
+        return False
+    top = top_of(pair, seen)
+    lines = pair.lines_of(n)
+    first_line = lines and lines.split('-')[0]
+    mark = [address for line, address, _ in pair.rows if str(line) == first_line]
+    return page.check(top <= start // ROW < top + SHOWN and seen['lines'] == lines and
+                      seen['mark'] == ('%Xh' % mark[0] if mark else ''),
+                      where + ': at block %d (offset %Xh) rows from %d, the report\'s lines %s (not %s), the map\'s '
+                      'mark %r' % (n + 1, start, top, seen['lines'], lines, seen['mark']))
+
+
+def check_next_previous(driver, pair, where):
+    """Next difference through every block, once more at the last, then
+    Previous difference back to the first and once more there."""
+    if not pair.blocks:
         page.check(not page.control(driver, 'Next difference').enabled(),
-                   where + ': Next difference with no row to go to is enabled')
+                   where + ': Next difference with no block to go to is enabled')
         return
-    last = len(pair.rows) - 1
-    for button, order in (('Next difference', list(range(len(pair.rows))) + [last]),
-                          ('Previous difference', list(range(last - 1, -1, -1)) + [0])):
+    last = len(pair.blocks) - 1
+    for button, order, beyond in (('Next difference', range(len(pair.blocks)), 'No difference after this one.'),
+                                  ('Previous difference', range(last - 1, -1, -1), 'No difference before this one.')):
         for n in order:
             page.control(driver, button).click()
-            if not check_row(page, driver, pair, n, where + ': %s' % button):
+            if not check_block(driver, pair, n, where + ': ' + button):
                 return
-        check_screen(page, pair, state(driver), top_of(state(driver)), where + ': after %s' % button)
-        page.check(state(driver)['status'].startswith('No difference'),
-                   where + ': %s past the last row says %r' % (button, state(driver)['status']))
+        page.control(driver, button).click()
+        seen = wait_for(driver, said(beyond), timeout=3)
+        page.check(seen['status'] == beyond, where + ': %s past the last block says %r' % (button, seen['status']))
 
 
-def go_to(page, driver, text):
+def go_to(driver, text):
     field = page.control(driver, 'Go to address')
     field.clear()
     field.type(text)
     driver.press('Enter')
 
 
-def check_go_to(page, driver, pair, where):
-    """Go to address: each address the report would write for a compared
-    offset, as typed; the cursor there, its row on screen, the report's
-    row that covers it chosen. Past the end and a word that is no
-    address leave the view where it is and say why."""
+def check_go_to(driver, pair, where):
+    """Go to address: an address in each of its forms, the cursor there, its
+    row on screen, the report's row that covers it chosen; then what is
+    wrong with a word that is no address, one too long, and one outside
+    the compared bytes, the view staying where it was; the next move
+    says where the cursor is again."""
+    seen = state(driver)
+    field = page.control(driver, 'Go to address')
+    page.check(field.attribute('value') == '', where + ': Go to address holds %r at the start of a run'
+               % field.attribute('value'))
     last = pair.length - 1
-    for offset, text in ((last, '%Xh' % ((pair.origin + last) % ADDRESSES)),
-                         (0, ' %X ' % pair.origin),
+    for offset, text in ((last, '%X' % ((pair.origin + last) % ADDRESSES)),
+                         (0, ' 0x%x ' % pair.origin),
                          (min(last, 0x2A), '%xH' % ((pair.origin + min(last, 0x2A)) % ADDRESSES))):
-        before = top_of(state(driver))
-        go_to(page, driver, text)
-        seen = wait_for(driver, lambda s: s['sides'][0]['cursor'] == offset)
-        top = top_of(seen)
-        row = offset // ROW
+        before = top_of(pair, state(driver))
+        go_to(driver, text)
+        seen = at_cursor(driver, pair, offset, where + ': Go to address %r' % text)
+        if not seen:
+            return
+        top, row = top_of(pair, seen), offset // ROW
         wanted = before if before <= row < before + SHOWN else max(0, min(pair.last_top, row - CONTEXT))
-        page.check(seen['sides'][0]['cursor'] == offset and top == wanted,
-                   where + ': Go to address %r put the cursor at %s with rows from %d, not at %d'
-                   % (text, seen['sides'][0]['cursor'], top, offset))
-        check_screen(page, pair, seen, top, where + ': after Go to address %r' % text)
+        page.check(top == wanted, where + ': Go to address %r shows rows from %d, not %d' % (text, top, wanted))
         covering = pair.row_covering(offset)
         if covering >= 0:
             page.check(seen['line'] == str(pair.rows[covering][0]),
                        where + ': Go to address %r chose the report\'s row %s, not %d'
                        % (text, seen['line'], pair.rows[covering][0]))
-    before = state(driver)
-    for text, said in (('%Xh' % ((pair.origin + pair.length) % ADDRESSES), 'No compared byte'),
-                       ('12 34', 'Type a hex address'), ('0x100', 'Type a hex address')):
-        go_to(page, driver, text)
-        seen = wait_for(driver, lambda s: s['status'].startswith(said), timeout=3)
-        page.check(seen['status'].startswith(said) and seen['sides'] == before['sides'],
+    outside = '%Xh' % ((pair.origin + pair.length) % ADDRESSES)
+    for text, message in (
+            ('12 34', '"12 34" is not a hex address: type one such as 800, 800h or 0x800.'),
+            ('0x80g', '"0x80g" is not a hex address: type one such as 800, 800h or 0x800.'),
+            ('12345678901', '"12345678901" is too long for an address, which has at most 8 hex digits.'),
+            (outside, 'No compared byte is at %s: the addresses run from %s to %s.'
+             % (pair.address(pair.length), pair.address(0), pair.address(last)))):
+        before = state(driver)
+        go_to(driver, text)
+        seen = wait_for(driver, said(message), timeout=3)
+        page.check(seen['status'] == message and seen['sides'] == before['sides'],
                    where + ': Go to address %r says %r and leaves the view as it was' % (text, seen['status']))
+    grid = page.call(driver, 'region-grid', 'File1 bytes')
+    driver.script('arguments[0].focus()', grid)
+    driver.press('ArrowLeft')
+    at_cursor(driver, pair, min(last, 0x2A) - 1, where + ': the move after an error of Go to address')
 
 
-def check_links(page, driver, pair, where):
+def check_links(driver, pair, where):
     """A row chosen in the report, then a mark chosen on the map, moves the
-    view to it; the cursor stepping into a row's bytes chooses that row."""
+    view to it and the status tells of it; the cursor stepping into a
+    row's bytes chooses that row; a click on a byte's character puts the
+    cursor there."""
     if len(pair.rows) < 2:
         return
     canvas = driver.script("return document.querySelector('#panel-compare canvas')")
     driver.script('arguments[0].focus()', canvas)
     driver.press('Home', 'Enter')
-    check_row(page, driver, pair, 0, where + ': the map\'s first mark chosen')
+    seen = at_cursor(driver, pair, pair.rows[0][2], where + ': the map\'s first mark chosen')
+    page.check(seen and seen['line'] == str(pair.rows[0][0]), where + ': the map\'s first mark lights its row')
     report = page.control(driver, 'Report')
     driver.script('arguments[0].focus()', report)
     driver.press(*['ArrowDown'] * (pair.rows[1][0] - pair.rows[0][0]))
-    check_row(page, driver, pair, 1, where + ': the report\'s next row chosen by keyboard')
+    seen = at_cursor(driver, pair, pair.rows[1][2], where + ': the report\'s next row chosen by keyboard')
+    page.check(seen and seen['line'] == str(pair.rows[1][0]) and seen['mark'] == '%Xh' % pair.rows[1][1],
+               where + ': the report\'s row chosen lights its mark (%r)' % (seen and seen['mark']))
     # Just before row 1's byte, then a step right onto it.
     offset = pair.rows[1][2]
     if offset > pair.rows[0][2] + 1:
-        go_to(page, driver, '%X' % ((pair.origin + offset - 1) % ADDRESSES))
-        wait_for(driver, lambda s: s['sides'][0]['cursor'] == offset - 1)
-        driver.script('arguments[0].focus()', driver.script(GRID, 'File1 bytes'))
+        go_to(driver, '%X' % ((pair.origin + offset - 1) % ADDRESSES))
+        at_cursor(driver, pair, offset - 1, where + ': Go to the byte before a row')
+        driver.script('arguments[0].focus()', page.call(driver, 'region-grid', 'File1 bytes'))
         driver.press('ArrowRight')
-        check_row(page, driver, pair, 1, where + ': the cursor stepped onto the row\'s byte')
+        seen = at_cursor(driver, pair, offset, where + ': the cursor stepped onto the row\'s byte')
+        page.check(seen and seen['line'] == str(pair.rows[1][0]), where + ': the cursor on a row\'s byte chose it')
+    # A click on the character of the last byte of File2's first row.
+    character = driver.script("return arguments[0].querySelectorAll('.character')[arguments[1]]",
+                              page.call(driver, 'region-grid', 'File2 bytes'), min(ROW, pair.counts[1]) - 1)
+    top = top_of(pair, state(driver))
+    character.click()
+    at_cursor(driver, pair, top * ROW + min(ROW, pair.counts[1]) - 1, where + ': a click on a character')
 
 
-def check_keyboard(page, driver, url, pair, where):
+def check_keyboard(driver, url, pair, where):
     """Tab and the view's keys alone, from a run started by keyboard."""
     page.open_page(driver, url)
     page.tab_to(driver, 'First file').pick(pair.paths[0])
@@ -322,53 +417,43 @@ def check_keyboard(page, driver, url, pair, where):
     page.wait_for_end(driver)
     page.tab_to(driver, 'Next difference')
     driver.press('Enter')
-    if not check_row(page, driver, pair, 0, where + ': Enter on Next difference'):
+    if not check_block(driver, pair, 0, where + ': Enter on Next difference'):
         return
     page.tab_to(driver, 'Go to address')
-    offset = pair.rows[-1][2]
-    driver.type_keys('%Xh' % pair.rows[-1][1])
+    last = pair.blocks[-1][0]
+    driver.type_keys(pair.address(last))
     driver.press('Enter')
-    check_row(page, driver, pair, len(pair.rows) - 1, where + ': Go to address typed')
-    grid = driver.script(GRID, 'File1 bytes')
+    at_cursor(driver, pair, last, where + ': Go to address typed')
+    grid = page.call(driver, 'region-grid', 'File1 bytes')
     for _ in range(10):
         driver.press('Tab')
         if driver.focused() == grid:
             break
     if not page.check(driver.focused() == grid, where + ': Tab reaches File1\'s bytes'):
         return
-    for keys, row in ((['Home', 'F6'], 0), (['F6'], 1), (['Shift+F6'], 0), (['End', 'Shift+F6'], len(pair.rows) - 1)):
+    end = len(pair.blocks) - 1
+    for keys, n in ((['Home', 'F6'], 0), (['F6'], 1), (['Shift+F6'], 0), (['End', 'Shift+F6'], end)):
         driver.press(*keys)
-        if not check_row(page, driver, pair, row, where + ': ' + ' '.join(keys)):
+        if not check_block(driver, pair, n, where + ': ' + ' '.join(keys)):
             return
-    top = top_of(state(driver))
-    for key, cursor, moved in (('ArrowUp', offset - ROW, top), ('PageUp', offset - ROW - SHOWN * ROW, max(0, top - SHOWN)),
-                               ('ArrowDown', offset - SHOWN * ROW, None)):
-        if cursor < 0:
+    cursor = pair.blocks[end][0]
+    for key, by in (('ArrowUp', -ROW), ('PageUp', -SHOWN * ROW), ('ArrowDown', ROW), ('ArrowRight', 1)):
+        if cursor + by < 0:
             break
+        cursor += by
         driver.press(key)
-        seen = wait_for(driver, lambda s: s['sides'][0]['cursor'] == cursor)
-        shown = top_of(seen)
-        page.check(seen['sides'][0]['cursor'] == cursor and (moved is None or shown <= cursor // ROW < shown + SHOWN),
-                   where + ': %s put the cursor at %s, not %d' % (key, seen['sides'][0]['cursor'], cursor))
-        check_screen(page, pair, seen, shown, where + ': after ' + key)
+        if not at_cursor(driver, pair, cursor, where + ': after ' + key):
+            return
 
 
-# The wheel's turns that reach the grid from here on, in rows.
-WHEELS = '''
-const grid = arguments[0], height = grid.querySelector('[role=row]').getBoundingClientRect().height;
-const turns = window.__wheels = [];
-grid.addEventListener('wheel', (event) => turns.push(event.deltaMode === 1 ? event.deltaY :
-    event.deltaMode === 2 ? event.deltaY * 16 : event.deltaY / height), { capture: true, passive: true });'''
-
-
-def check_wheel(page, driver, pair, where):
+def check_wheel(driver, pair, where):
     """The wheel scrolls the rows by its turns and leaves the cursor on its
-    byte; at the top it scrolls no further."""
-    grid = driver.script(GRID, 'File1 bytes')
+    byte and the status as it was; at the top it scrolls no further."""
+    grid = page.call(driver, 'region-grid', 'File1 bytes')
     driver.script('arguments[0].focus()', grid)
     driver.press('Home')
-    wait_for(driver, shown_at(0))
-    driver.script(WHEELS, grid)
+    at_cursor(driver, pair, 0, where + ', after Home')
+    page.call(driver, 'wheel-turns', grid)
     height = driver.script("return arguments[0].querySelector('[role=row]').getBoundingClientRect().height", grid)
     top, rest = 0, 0.0
     for rows in (3, 5, -20):
@@ -391,21 +476,37 @@ def check_wheel(page, driver, pair, where):
                 rest += turn
                 top = max(0, min(pair.last_top, top + int(rest)))
                 rest -= int(rest)
-        seen = wait_for(driver, shown_at(top), timeout=3)
-        # The cursor stays on its byte, above the rows shown or on them.
-        page.check(top_of(seen) == top and seen['sides'][0]['cursor'] == (0 if top == 0 else None),
-                   where + ': the wheel turned by %s rows shows rows from %d, not %d (cursor %s)'
-                   % (turns, top_of(seen), top, seen['sides'][0]['cursor']))
-        check_screen(page, pair, seen, top_of(seen), where + ': after the wheel')
+        seen = wait_for(driver, lambda s, top=top: top_of(pair, s) == top and s['sides'][0] != [], timeout=3)
+        n = pair.block_at(0)
+        page.check(top_of(pair, seen) == top and seen['status'] == pair.status(0),
+                   where + ': the wheel turned by %s rows shows rows from %d, not %d (status %r)'
+                   % (turns, top_of(pair, seen), top, seen['status']))
+        check_screen(pair, seen, top_of(pair, seen), where + ': after the wheel',
+                     pair.blocks[n][0] if n is not None else -1, 0)
 
 
-def pairs(page):
+def nothing_shown(driver, where):
+    """No byte of any file on screen, in either grid."""
+    seen = state(driver)
+    return page.check(seen['sides'] == [[], []], where + ': the byte view still shows %s'
+                      % [[row['address'][0] for row in side] for side in seen['sides']])
+
+
+def pairs():
     write = page.write
     body = page.pattern(700, 11)
     changed = bytearray(body)
     # Runs of one difference, a difference that changes, the last byte.
     for at, delta in ((0, 1), (1, 1), (40, 5), (47, 5), (300, -7), (301, 9), (512, 1), (699, 1)):
         changed[at] = (changed[at] + delta) % 256
+    # Runs across the view's reads of 512 bytes and the blocks' stretches
+    # of 4096, single bytes and runs that share one difference (one row of
+    # the report for many blocks), and a run that reaches the tail.
+    long_body = page.pattern(9000, 13)
+    runs = bytearray(long_body)
+    for start, end in ((500, 530), (1000, 1001), (1020, 1022), (4090, 4100), (8190, 8200), (8990, 9000)):
+        for at in range(start, end):
+            runs[at] = (runs[at] + 1) % 256
     files = {
         'plain1': write('bytes/plain1.bin', body),
         'plain2': write('bytes/plain2.bin', bytes(changed)),
@@ -414,6 +515,8 @@ def pairs(page):
         'large': write('bytes/large.exe', page.header(paragraphs=4, pages=2, last_page=52, cs=1) + bytes(36) +
                        bytes(changed[:530])),
         'cut': write('bytes/cut.exe', b'MZ' + bytes(7)),
+        'runs1': write('bytes/runs1.bin', long_body),
+        'runs2': write('bytes/runs2.bin', bytes(runs) + b'past the end'),
     }
     table = [
         ('headers of two sizes', 'small', 'large', '', 0),
@@ -422,34 +525,129 @@ def pairs(page):
         ('a longer second file', 'plain2', 'longer', '-H0', 0),
         ('a longer first file', 'longer', 'plain2', '', 0x100),
         ('a header longer than its file', 'cut', 'plain2', '', 0x100),
+        ('runs over reads and stretches, sharing one difference', 'runs1', 'runs2', '', 0x100),
     ]
-    return [(what, Pair(page, [files[a], files[b]], options, origin)) for what, a, b, options, origin in table]
+    return [(what, Pair([files[a], files[b]], options, origin)) for what, a, b, options, origin in table]
 
 
-def check_byte_view(page, driver, url, where, every_pair=True):
+def check_byte_view(driver, url, where, every_pair=True):
     """The table of pairs, or (every_pair false) the one with -H alone,
     whose addresses wrap: the view reads its files in the page, from disk
-    and served alike."""
+    and served alike. The pairs run one after another in one page, the
+    longer before the shorter, so that a row left from an earlier pair
+    shows."""
     e = driver.engine + ': the byte view (%s)' % where
     page.open_page(driver, url)
-    table = pairs(page)
+    table = pairs()
     for what, pair in table if every_pair else table[2:3]:
         here = e + ', ' + what
-        seen = run_pair(page, driver, pair, here)
-        if seen is None or not check_screen(page, pair, seen, 0, here + ', at the start'):
+        seen = run_pair(driver, pair, here)
+        if seen is None or not check_start(pair, seen, here):
             continue
-        check_next_previous(page, driver, pair, here)
-        check_rows(page, driver, pair, here)
+        check_next_previous(driver, pair, here)
+        check_rows(driver, pair, here)
     wrapped = table[2][1]
-    run_pair(page, driver, wrapped, e)
-    check_go_to(page, driver, wrapped, e + ', ' + table[2][0])
-    check_links(page, driver, wrapped, e + ', ' + table[2][0])
-    check_wheel(page, driver, wrapped, e + ', ' + table[2][0])
+    check_start(wrapped, run_pair(driver, wrapped, e), e + ', ' + table[2][0] + ' after a longer pair')
+    check_go_to(driver, wrapped, e + ', ' + table[2][0])
+    check_links(driver, wrapped, e + ', ' + table[2][0])
+    check_wheel(driver, wrapped, e + ', ' + table[2][0])
 
 
-def check_byte_view_keyboard(page, driver, url, f):
-    pair = Pair(page, [f['PROG.EXE'], f['PROG2.EXE']], '', 0)
-    check_keyboard(page, driver, url, pair, driver.engine + ': the byte view by keyboard')
+def check_byte_view_keyboard(driver, url, f):
+    pair = Pair([f['PROG.EXE'], f['PROG2.EXE']], '', 0)
+    check_keyboard(driver, url, pair, driver.engine + ': the byte view by keyboard')
+
+
+def check_cleared(driver, url, f, big):
+    """Nothing of a good run stays on screen after a run that ends with
+    status 1, a choice the page refuses, Run with no file, and a
+    cancelled run; a shorter pair after a longer one shows its own rows."""
+    e = driver.engine + ': the byte view after another run'
+    page.open_page(driver, url)
+    longer = Pair([f['wide1'], f['wide2']], '', 0x100)
+    shorter = Pair([f['old'], f['new']], '', 0x100)
+    for what, after in (
+            ('a run that ends with status 1', lambda: page.run_case(driver, dict(longer.case(), options='-X'))),
+            ('a file deleted before Run', lambda: refused_run(driver, f)),
+            ('Run with no file chosen', lambda: empty_run(driver, url)),
+            ('a cancelled run', lambda: cancelled_run(driver, big))):
+        if run_pair(driver, longer, e) is None:
+            return
+        end = after()
+        if nothing_shown(driver, e + ', ' + what + ' (%r)' % end):
+            page.check(page.shown_count(driver, 'Report') == 0 or 'Done: exit status 1.' in end,
+                       e + ', ' + what + ': the last report still stands')
+    if run_pair(driver, longer, e) is not None:
+        check_start(shorter, run_pair(driver, shorter, e + ', a shorter pair'), e + ', a shorter pair after a longer')
+
+
+def refused_run(driver, f):
+    gone = page.write('bytes/gone.bin', b'here a moment')
+    page.pick(driver, 'First file', gone)
+    os.remove(gone)
+    page.clear_message(driver)
+    page.control(driver, 'Run').click()
+    return page.wait_for_end(driver)
+
+
+def empty_run(driver, url):
+    driver.script("for (const input of document.querySelectorAll('#panel-compare input[type=file]')) input.value = ''")
+    page.clear_message(driver)
+    page.control(driver, 'Run').click()
+    return page.wait_for_end(driver)
+
+
+def cancelled_run(driver, big):
+    page.pick(driver, 'First file', big[0])
+    page.pick(driver, 'Second file', big[1])
+    page.clear_message(driver)
+    page.control(driver, 'Run').click()
+    page.control(driver, 'Cancel').click()
+    return page.wait_for_end(driver)
+
+
+# ---- a report longer than its view keeps -------------------------------------
+
+def long_report_pair():
+    """3 MiB of 00h against bytes (i % 255) + 1: every byte differs, by
+    another difference than the byte before, so one block of 3 Mi rows."""
+    size = 3 << 20
+    paths = [page.write('long/zeros.bin', bytes(size)),
+             page.write('long/counting.bin', bytes((i % 255) + 1 for i in range(size)))]
+    return Pair(paths, '', 0x100)
+
+
+def check_long_report(driver, url, pair):
+    """Go to address near the end, End, a report row chosen there, Next and
+    Previous at the end: the block, the status and the report's row lit,
+    however far past the part of the report the page showed first."""
+    e = driver.engine + ': a report of %d rows' % len(pair.rows)
+    page.open_page(driver, url)
+    seen = run_pair(driver, pair, e)
+    if seen is None or not page.check(seen['status'] == pair.first_status(), e + ': the status at the start says %r'
+                                      % seen['status']):
+        return
+    for offset, how in ((0x2FFFF0, 'Go to address 2FFFF0h'), (pair.length - 1, 'End')):
+        if how == 'End':
+            driver.script('arguments[0].focus()', page.call(driver, 'region-grid', 'File1 bytes'))
+            driver.press('End')
+        else:
+            go_to(driver, '%X' % (pair.origin + offset))
+        seen = at_cursor(driver, pair, offset, e + ': ' + how)
+        line = pair.rows[pair.row_covering(offset)][0]
+        page.check(seen and seen['line'] == str(line), e + ': %s lit the report\'s row %s, not %d'
+                   % (how, seen and seen['line'], line))
+        shown = driver.script('return arguments[0].innerText', page.control(driver, 'Report'))
+        page.check('%Xh' % (pair.origin + offset) in shown, e + ': after %s the report does not show the row' % how)
+    report = page.control(driver, 'Report')
+    driver.script('arguments[0].focus()', report)
+    driver.press('ArrowUp')
+    at_cursor(driver, pair, pair.length - 2, e + ': the report\'s row before the last chosen')
+    page.control(driver, 'Next difference').click()
+    seen = wait_for(driver, said('No difference after this one.'), timeout=5)
+    page.check(seen['status'] == 'No difference after this one.', e + ': Next at the end says %r' % seen['status'])
+    page.control(driver, 'Previous difference').click()
+    check_block(driver, pair, 0, e + ': Previous difference at the end')
 
 
 # ---- two files of 3.9 GiB --------------------------------------------------
@@ -458,7 +656,7 @@ BIG = (39 << 30) // 10 // ROW * ROW
 PLANTED = 101
 
 
-def big_pair(page):
+def big_pair():
     """Two sparse files of BIG bytes, the second with a byte changed at
     PLANTED places spread over all of it, each a row of its own (the
     difference alternating between +1 and +2)."""
@@ -473,69 +671,11 @@ def big_pair(page):
     return paths, places
 
 
-# The button named arguments[0] clicked once for each offset of
-# arguments[1], each time waiting for that offset's byte to be current in
-# both grids; gives what each jump showed and the milliseconds from the
-# click to its rows in the page, up to the first jump that showed nothing
-# in 10 s.
-JUMPS = '''
-const [button, wanted, done] = arguments;
-const grids = ['File1 bytes', 'File2 bytes'].map((name) => Array.from(document.querySelectorAll('[role=region]'))
-    .find((e) => e.getAttribute('aria-label') === name).querySelector('[role=grid]'));
-const next = Array.from(document.querySelectorAll('button')).find((b) => b.textContent === button);
-const currentOf = (grid) => {
-    const cell = grid.querySelector('[role=gridcell][aria-current=true]');
-    return cell && [(Number(cell.closest('[role=row]').getAttribute('aria-rowindex')) - 1) * 16 +
-        Number(cell.getAttribute('aria-colindex')) - 2, cell.textContent];
-};
-const shown = [];
-const jump = (n) => {
-    if (n === wanted.length)
-        return done(shown);
-    const started = performance.now();
-    let seen = false;
-    // Looked at after each change of the grids, and now and then for the
-    // time out; WebKit may draw before click() returns.
-    const look = () => {
-        const found = grids.map(currentOf);
-        if (seen || !(found.every((f) => f && f[0] === wanted[n]) || performance.now() - started > 10000))
-            return;
-        seen = true;
-        observer.disconnect();
-        clearInterval(timer);
-        shown.push([performance.now() - started, found]);
-        setTimeout(() => jump(found.every((f) => f && f[0] === wanted[n]) ? n + 1 : wanted.length), 0);
-    };
-    const observer = new MutationObserver(look);
-    grids.forEach((grid) => observer.observe(grid, { subtree: true, childList: true, attributes: true, characterData: true }));
-    const timer = setInterval(look, 100);
-    next.click();
-    look();
-};
-jump(0);'''
-
-# Every read of a Blob's bytes the page makes from here on: its size.
-READS = '''
-const reads = window.__reads = [];
-for (const name of ['arrayBuffer', 'text', 'stream']) {
-    const original = Blob.prototype[name];
-    Blob.prototype[name] = function () {
-        reads.push(this.size);
-        return original.apply(this, arguments);
-    };
-}
-const readAs = FileReader.prototype.readAsArrayBuffer;
-FileReader.prototype.readAsArrayBuffer = function (blob) {
-    reads.push(blob.size);
-    return readAs.apply(this, arguments);
-};'''
-
-
-def check_big_jumps(page, driver, url, paths, places, where):
-    """A hundred jumps forward through the report of two 3.9 GiB files and
+def check_big_jumps(driver, url, paths, places, where):
+    """A hundred jumps forward through the blocks of two 3.9 GiB files and
     a hundred back: each shows the planted bytes, the page reads nothing
-    but slices of a block, and the browser's memory does not grow with the
-    files."""
+    but slices of a block's stretch or of a few rows, and the browser's
+    memory does not grow with the files; a screen seen again reads nothing."""
     e = driver.engine + ': the byte view on two %.1f GiB files (%s)' % (BIG / 2 ** 30, where)
     page.open_page(driver, url)
     page.pick(driver, 'First file', paths[0])
@@ -547,17 +687,17 @@ def check_big_jumps(page, driver, url, paths, places, where):
     ran = time.time() - began
     if not page.check(end.startswith('Done'), e + ': the run ended with %r' % end):
         return
-    wait_for(driver, lambda s: s['sides'][0]['rowCount'] == -(-BIG // ROW))
-    driver.script(READS)
-    memory = [browsers_kib(page, driver)]
+    wait_for(driver, lambda s: s['status'].startswith('%d blocks differ' % PLANTED))
+    page.call(driver, 'blob-reads')
+    memory = [page.resident_kib(driver)]
     jumps = []
     for button, order in (('Next difference', list(range(100))), ('Previous difference', list(range(98, -1, -1)) + [0])):
-        shown = driver.async_script(JUMPS, button, [places[n] for n in order], timeout=600)
+        shown = page.call_async(driver, 'jumps', button, [places[n] for n in order], 0x100, timeout=600)
         time.sleep(1)
-        memory.append(browsers_kib(page, driver))
+        memory.append(page.resident_kib(driver))
         for n, (ms, found) in zip(order, shown + [(None, None)]):
             want = [[places[n], '%02X' % (0x41 + k * (1 + n % 2))] for k in range(2)]
-            if not page.check(found == want, e + ': %s to row %d showed %s, not %s (%s)'
+            if not page.check(found == want, e + ': %s to block %d showed %s, not %s (%s)'
                               % (button, n, found, want, state(driver)['status'])):
                 return
         jumps += [ms for ms, _ in shown]
@@ -567,16 +707,24 @@ def check_big_jumps(page, driver, url, paths, places, where):
           'the browser\'s processes %.0f MiB before, %+.0f MiB over the jumps forward, %+.0f MiB back'
           % (e, ran, len(times), times[len(times) // 2], times[-1], len(reads), sum(reads), memory[0] / 1024,
              (memory[1] - memory[0]) / 1024, (memory[2] - memory[1]) / 1024))
-    page.check(reads and max(reads) <= BLOCK and sum(reads) <= len(times) * 2 * 2 * BLOCK,
-               e + ': the jumps read %d slices, up to %d bytes, %d in all: not a few rows each'
+    # Each jump reads its screen (two blocks of rows a file at most) and
+    # the stretch where its block lies, from both files.
+    page.check(reads and max(reads) <= STRETCH and sum(reads) <= len(times) * 2 * 4 * STRETCH,
+               e + ': the jumps read %d slices, up to %d bytes, %d in all: not a few rows and a stretch each'
                % (len(reads), max(reads or [0]), sum(reads)))
+    # The same screen again: every byte of it kept, nothing read.
+    driver.script('window.__reads.length = 0')
+    grid = page.call(driver, 'region-grid', 'File1 bytes')
+    driver.script('arguments[0].focus()', grid)
+    driver.press('ArrowRight')
+    wait_for(driver, lambda s: s['status'].startswith('%08Xh:' % (0x100 + places[0] + 1)))
+    driver.press('ArrowLeft')
+    wait_for(driver, lambda s: s['status'].startswith('%08Xh:' % (0x100 + places[0])))
+    page.check(driver.script('return window.__reads') == [], e + ': a screen seen again read %s'
+               % driver.script('return window.__reads'))
     # The engines' heaps grow by up to 100 MiB over the first jumps after
     # the run (Chromium's renderer), or shrink as the run's windows are
     # collected (WebKit), and then stay; a jump that read its rows from
     # the file's start, or a file read whole, adds GiB.
     page.check(max(memory) - memory[0] < 192 * 1024, e + ': the browser grew by %.0f MiB over the jumps forward '
                'and %.0f MiB more over those back' % ((memory[1] - memory[0]) / 1024, (memory[2] - memory[1]) / 1024))
-
-
-def browsers_kib(page, driver):
-    return page.browsers.resident_kib(driver.pids())

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
-"""The Header tool's bytes, driven as a user drives them, for
-tests/web/page_test.py, which hands over itself (`page`: its fixtures'
-helpers, its controls, its record of failures) and the driver:
+"""The Header tool's bytes, driven as a user drives them and read as a
+person sees them (tests/web/probes/header-bytes-state.js), for
+tests/web/page_test.py:
 
   - the grid's rows against the file's bytes read here, by file offset,
     from the start through the header and a screen past it;
@@ -18,13 +18,19 @@ helpers, its controls, its record of failures) and the driver:
     end;
   - on ordinary and odd headers: a table past the end, a header longer
     than the file, no relocations, a file shorter than the fixed part, a
-    table overlapping the fixed part, the listing left out;
+    table overlapping the fixed part, a table at an odd offset, CS:IP and
+    an entry pointing at the file's length, the listing left out;
+  - every header run after the one before in the same page, its grid
+    filled when the run is said to be done, and nothing of it left after
+    a file that is not MZ;
   - the same by keyboard alone, and a byte chosen by the mouse.
 """
 import os
 import struct
 import subprocess
 import time
+
+import page_driver as page
 
 ROW = 16
 SHOWN = 16        # the rows on screen
@@ -44,85 +50,7 @@ PAIRS = {'CS:IP': (10, 11), 'SS:SP': (7, 8)}
 # and the last.
 TRIED_ENTRIES = 6
 
-# The view as a screen reader has it: the rows on screen by role, each
-# byte's cell with its name, title, selection, mark and current state;
-# the cursor as the grid's active descendant; the report's lit line.
-STATE = '''
-const region = Array.from(document.querySelectorAll('[role=region]')).find((e) => e.getAttribute('aria-label') === 'Header bytes');
-const grid = region.querySelector('[role=grid]');
-const offsetOf = (cell) => (Number(cell.closest('[role=row]').getAttribute('aria-rowindex')) - 1) * 16 +
-    Number(cell.getAttribute('aria-colindex')) - 2;
-const rows = Array.from(grid.querySelectorAll('[role=row]')).filter((row) => !row.hidden);
-const cells = [].concat(...rows.map((row) => Array.from(row.querySelectorAll('[role=gridcell]'))));
-const active = grid.getAttribute('aria-activedescendant');
-const cursor = active && document.getElementById(active);
-const report = Array.from(document.querySelectorAll('[aria-label=Report]')).find((e) => e.offsetParent);
-const top = rows.length ? Number(rows[0].getAttribute('aria-rowindex')) - 1 : 0;
-return {
-    rows: rows.map((row) => {
-        const hidden = row.querySelector('[aria-hidden=true]');
-        return {
-            index: Number(row.getAttribute('aria-rowindex')) - 1,
-            address: Array.from(row.querySelectorAll('[role=rowheader]'), (e) => e.textContent),
-            cells: Array.from(row.querySelectorAll('[role=gridcell]'), (cell) => cell.textContent),
-            names: Array.from(row.querySelectorAll('[role=gridcell]'), (cell) => [cell.getAttribute('aria-label'), cell.title]),
-            characters: hidden ? hidden.textContent : null,
-        };
-    }),
-    rowCount: Number(grid.getAttribute('aria-rowcount')),
-    window: [top * 16, (top + rows.length) * 16],
-    selected: cells.filter((cell) => cell.getAttribute('aria-selected') === 'true').map(offsetOf),
-    marked: cells.filter((cell) => cell.querySelector('mark')).map(offsetOf),
-    current: cells.filter((cell) => cell.getAttribute('aria-current') === 'true').map(offsetOf),
-    cursor: cursor && grid.contains(cursor) ? offsetOf(cursor) : null,
-    line: report && report.dataset.chosenLine !== undefined ? Number(report.dataset.chosenLine) : null,
-    status: document.querySelector('#panel-header .byte-status').textContent,
-    note: document.querySelector('#panel-header .byte-note').textContent,
-};'''
 
-# Steps taken in the page, each waited on until the view shows what it is
-# to show (or for two seconds): arguments[0] the steps, each
-# [what, argument, expected]: ['report', key] a key pressed in the
-# report, ['grid', key] in the bytes, ['button', its text] a click on it;
-# expected holds some of line, selected, current, marked and cursor, the
-# offsets of those outside the rows on screen left out. Gives the state
-# seen after each step, up to the first whose view never came.
-STEPS = '''
-const [steps, done] = arguments;
-const state = () => { %s };
-const region = Array.from(document.querySelectorAll('[role=region]')).find((e) => e.getAttribute('aria-label') === 'Header bytes');
-const grid = region.querySelector('[role=grid]');
-const report = Array.from(document.querySelectorAll('[aria-label=Report]')).find((e) => e.offsetParent);
-const seen = [];
-const holds = (got, expected) => Object.keys(expected).every((key) => {
-    const want = Array.isArray(expected[key]) ?
-        expected[key].filter((offset) => offset >= got.window[0] && offset < got.window[1]) : expected[key];
-    return JSON.stringify(got[key]) === JSON.stringify(want);
-});
-const take = (n) => {
-    if (n === steps.length)
-        return done(seen);
-    const [what, argument, expected] = steps[n];
-    if (what === 'button')
-        Array.from(region.closest('.header-bytes').querySelectorAll('button')).find((b) => b.textContent === argument).click();
-    else
-        (what === 'report' ? report : grid).dispatchEvent(new KeyboardEvent('keydown', { key: argument, bubbles: true, cancelable: true }));
-    const started = performance.now();
-    const look = () => {
-        const got = state();
-        const timedOut = performance.now() - started > 2000;
-        if (holds(got, expected) || timedOut) {
-            delete got.rows;
-            seen.push(got);
-            // After a step the view did not follow, the rest tell nothing.
-            take(timedOut ? steps.length : n + 1);
-        } else {
-            setTimeout(look, 5);
-        }
-    };
-    setTimeout(look, 0);
-};
-take(0);''' % STATE
 
 
 def word_at(data, at):
@@ -140,7 +68,7 @@ class Header:
     native vondle's own report: each field, its bytes, the label it is to
     be named by and the line of the page's report that shows it."""
 
-    def __init__(self, page, path, leave_out):
+    def __init__(self, path, leave_out):
         self.path, self.leave_out = path, leave_out
         self.data = open(path, 'rb').read()
         self.length = len(self.data)
@@ -238,18 +166,22 @@ class Header:
 
 
 def state(driver):
-    return driver.script(STATE)
+    return page.call(driver, 'header-bytes-state')
 
 
 def steps(driver, taken):
-    return driver.async_script(STEPS, taken, timeout=300)
+    return page.call_async(driver, 'header-steps', taken, timeout=300)
 
 
-def check_screens(page, driver, header, where):
+def grid_of(driver):
+    return page.call(driver, 'region-grid', 'Header bytes')
+
+
+def check_screens(driver, header, where):
     """From Home by PageDown, every screen of rows as far as the header's
     fields and its end go and a screen beyond, then the last by End,
     against the file's bytes and what each byte is to be named."""
-    grid = driver.script(GRID)
+    grid = grid_of(driver)
     driver.script('arguments[0].focus()', grid)
     last_top = max(0, -(-header.length // ROW) - SHOWN)
     end = min(header.length, max(header.fields_end(), header.header_size) + SHOWN * ROW)
@@ -270,9 +202,6 @@ def check_screens(page, driver, header, where):
         seen = wait_for(driver, lambda s: s['window'][0] == ROW * tops[len(shown)])
         shown.append(seen)
     for top, seen in zip(tops, shown):
-        if not page.check(seen['rowCount'] == -(-header.length // ROW),
-                          where + ': the grid has %s rows for %d bytes' % (seen['rowCount'], header.length)):
-            return
         expected = header.screen(top)
         for want, row in zip(expected, seen['rows'] + [None] * len(expected)):
             if not page.check(row == want, where + ': row %d: %s' % (want['index'], difference(row, want))):
@@ -305,9 +234,6 @@ def wait_for(driver, condition, timeout=10):
         time.sleep(0.02)
 
 
-GRID = '''
-const region = Array.from(document.querySelectorAll('[role=region]')).find((e) => e.getAttribute('aria-label') === 'Header bytes');
-return region.querySelector('[role=grid]');'''
 
 
 def past_end(header, fields):
@@ -321,7 +247,7 @@ def said_past(status):
     return 'partly' if 'partly past the end' in status else 'past' if 'past the end' in status else None
 
 
-def check_lines(page, driver, header, where):
+def check_lines(driver, header, where):
     """Each line of the report chosen in turn, by ArrowDown in the report:
     the bytes of the fields it shows selected, the first of them on screen
     with the cursor on it; nothing selected for a line that shows no
@@ -353,7 +279,7 @@ def check_lines(page, driver, header, where):
                        % (header.lines[n], past_end(header, fields), seen['status']))
 
 
-def check_bytes(page, driver, header, where):
+def check_bytes(driver, header, where):
     """Each byte of the fields in the file chosen in turn, from Home by
     ArrowRight: the bytes of its fields selected and its line of the
     report lit (none for a byte no line shows)."""
@@ -366,7 +292,7 @@ def check_bytes(page, driver, header, where):
         selected = sorted(set(b for f in fields for b in header.in_file(f[0], f[0] + f[1])))
         taken.append(['grid', 'Home' if at == 0 else 'ArrowRight', {'cursor': at, 'line': line, 'selected': selected}])
         wanted.append((at, line, selected, fields))
-    grid = driver.script(GRID)
+    grid = grid_of(driver)
     driver.script('arguments[0].focus()', grid)
     for (at, line, selected, fields), seen in zip(wanted, steps(driver, taken)):
         shown = [b for b in selected if seen['window'][0] <= b < seen['window'][1]]
@@ -380,7 +306,7 @@ def check_bytes(page, driver, header, where):
                        % (at, past_end(header, fields), seen['status']))
 
 
-def choose_line(page, driver, line, what):
+def choose_line(driver, line, what):
     """The report's line chosen by ArrowDown or ArrowUp from the one lit."""
     lit = state(driver)['line']
     lit = -1 if lit is None else lit
@@ -396,7 +322,7 @@ def go_to_expected(header, offset, length):
     return {'current': [offset], 'marked': header.in_file(offset, offset + length), 'cursor': offset}
 
 
-def check_go_to(page, driver, header, where):
+def check_go_to(driver, header, where):
     """Go to CS:IP, and Go to relocated word for each of the first entries
     and the last, chosen by their lines: the byte or word they point at
     current and marked, on screen, or a line saying it lies past the end."""
@@ -410,7 +336,7 @@ def check_go_to(page, driver, header, where):
         line = header.line_of(label) if label else None
         if label and line is None:
             continue  # the listing left out: no line to choose it by
-        if label and not choose_line(page, driver, line, where + ': the line of ' + what):
+        if label and not choose_line(driver, line, where + ': the line of ' + what):
             continue
         button = 'Go to CS:IP' if what == 'CS:IP' else 'Go to relocated word'
         expected = go_to_expected(header, offset, length)
@@ -431,13 +357,12 @@ def check_go_to(page, driver, header, where):
                        % (button, what, offset, seen['status'], seen['current']))
 
 
-def check_names_read(page, driver, header, where):
+def check_names_read(driver, header, where):
     """The accessible names the engine computes for the first rows' cells
     (where the driver gives them): their digits and their labels, the runs
     of blanks in a listing's line one blank, as names are computed."""
-    found = driver.script('''
-        const region = Array.from(document.querySelectorAll('[role=region]')).find((e) => e.getAttribute('aria-label') === 'Header bytes');
-        return Array.from(region.querySelectorAll('[role=gridcell]')).slice(0, 32);''')
+    found = driver.script("return Array.from(arguments[0].querySelectorAll('[role=gridcell]')).slice(0, 32)",
+                          grid_of(driver))
     if found and found[0].name() is None:
         page.not_here(driver, 'the accessible names of the bytes as the engine computes them; their labels are checked')
         return
@@ -447,7 +372,7 @@ def check_names_read(page, driver, header, where):
             return
 
 
-def check_note(page, header, where):
+def check_note(header, where):
     """The note under the bytes says what lies past the end."""
     seen_note = header.seen['note']
     past = any(start + length > header.length for start, length, _, _ in header.fields)
@@ -457,10 +382,10 @@ def check_note(page, header, where):
                where + ': the header of %d bytes in %d; the note says %r' % (header.header_size, header.length, seen_note))
 
 
-def headers(page):
+def headers():
     h, write = page.header, page.write
     words = lambda *values: struct.pack('<%dH' % len(values), *values)
-    sample = open(os.path.join(page.SAMPLES, 'PROG.EXE'), 'rb').read()
+    sample = page.sample('PROG.EXE')
     files = {
         'ordinary': write('header/PROG.EXE', sample),
         'gap': write('header/GAP.EXE', h(pages=2, last_page=600 - 512, paragraphs=4, relocations=3, table=0x1E, cs=1,
@@ -472,6 +397,12 @@ def headers(page):
         'long': write('header/LONG.EXE', h(paragraphs=0x40, cs=1, ip=0x10, pages=3) + page.pattern(100, 3)),
         'cut': write('header/CUT.EXE', b'MZ' + bytes([1, 2, 3, 4, 5, 6, 7])),
         'overlap': write('header/OVER.EXE', h(relocations=2, table=4, pages=1, last_page=68) + page.pattern(40, 5)),
+        # Entries at 1Dh: a word of the table starts at an odd offset.
+        'odd': write('header/ODD.EXE', h(relocations=3, table=0x1D, pages=1, last_page=0x80, paragraphs=3, cs=2) +
+                     b'\0' + words(0x10, 0, 0x22, 1, 0x05, 2) + bytes(7) + page.pattern(0x80 - 48, 9)),
+        # CS:IP and the second entry point exactly at the file's end.
+        'at-end': write('header/END.EXE', h(relocations=2, table=0x1C, paragraphs=2, cs=1, ip=0x0C, pages=1,
+                                              last_page=60) + words(0, 0, 0x1C, 0) + page.pattern(60 - 36, 5)),
     }
     table = [
         ('an ordinary header', 'ordinary', False),
@@ -481,17 +412,24 @@ def headers(page):
         ('a header longer than the file', 'long', False),
         ('a file shorter than the fixed part', 'cut', False),
         ('a table overlapping the fixed part', 'overlap', False),
+        ('a table at an odd offset', 'odd', False),
+        ('CS:IP and an entry pointing at the file\'s length', 'at-end', False),
         ('the listing left out', 'ordinary', True),
     ]
-    return [(what, Header(page, files[name], leave_out)) for what, name, leave_out in table]
+    return [(what, Header(files[name], leave_out)) for what, name, leave_out in table]
 
 
-def run_header(page, driver, header, where):
+def run_header(driver, header, where):
+    """A run of the header; its grid is to show the file's first rows when
+    the run is said to be done, not later."""
     end = page.run_case(driver, {'program': 'vondle', 'files': [header.path], 'leave_out': header.leave_out})
     if not page.check(end.startswith('Done: exit status 0'), where + ': the run ended with %r' % end):
         return False
-    header.seen = wait_for(driver, lambda s: s['rowCount'] == -(-header.length // ROW) and s['rows'] != [])
-    return True
+    header.seen = state(driver)
+    first = header.screen(0)
+    return page.check(header.seen['rows'][:len(first)] == first and len(header.seen['rows']) == len(first),
+                      where + ': when the run is done the grid shows %s, not the file\'s first rows'
+                      % [row['address'] for row in header.seen['rows']])
 
 
 # Served, the page reads its files as from disk: an ordinary header and
@@ -499,33 +437,34 @@ def run_header(page, driver, header, where):
 SERVED = ('an ordinary header', 'a table past the end')
 
 
-def check_header_bytes(page, driver, url, where, only=None):
-    """The table of headers, or only those named."""
+def check_header_bytes(driver, url, where, only=None):
+    """The table of headers, or only those named, one after another in one
+    page (a header of many entries before a short file among them)."""
     e = driver.engine + ': the header\'s bytes (%s)' % where
     page.open_page(driver, url)
-    for n, (what, header) in enumerate(headers(page)):
+    for n, (what, header) in enumerate(headers()):
         if only is not None and what not in only:
             continue
         here = e + ', ' + what
         for problem in header.problems:
             page.check(False, here + ': the test\'s reading of the header: ' + problem)
-        if header.problems or not run_header(page, driver, header, here):
+        if header.problems or not run_header(driver, header, here):
             continue
-        check_note(page, header, here)
+        check_note(header, here)
         if n == 0:
-            check_names_read(page, driver, header, here)
+            check_names_read(driver, header, here)
         # The lines first, from none lit, as the run leaves the report.
-        check_lines(page, driver, header, here)
-        check_screens(page, driver, header, here)
-        check_bytes(page, driver, header, here)
-        check_go_to(page, driver, header, here)
+        check_lines(driver, header, here)
+        check_screens(driver, header, here)
+        check_bytes(driver, header, here)
+        check_go_to(driver, header, here)
 
 
-def check_header_bytes_keyboard(page, driver, url):
+def check_header_bytes_keyboard(driver, url):
     """A run, Go to CS:IP, the bytes, Enter on an entry and the report by
     Tab, Enter and the view's keys alone; then a byte clicked."""
     e = driver.engine + ': the header\'s bytes by keyboard'
-    header = headers(page)[0][1]
+    header = headers()[0][1]
     page.open_page(driver, url)
     page.tab_to(driver, 'Header')
     driver.press('Enter')
@@ -539,7 +478,7 @@ def check_header_bytes_keyboard(page, driver, url):
     seen = wait_for(driver, lambda s: s['current'] == [header.entry_point])
     page.check(seen['current'] == [header.entry_point], e + ': Enter on Go to CS:IP makes %s current, not %Xh'
                % (seen['current'], header.entry_point))
-    grid = driver.script(GRID)
+    grid = grid_of(driver)
     for _ in range(5):
         driver.press('Tab')
         if driver.focused() == grid:
@@ -591,10 +530,22 @@ def check_header_bytes_keyboard(page, driver, url):
     driver.script('arguments[0].focus()', grid)
     driver.press('Home')
     wait_for(driver, lambda s: s['cursor'] == 0)
-    cell = driver.script('''
-        const region = Array.from(document.querySelectorAll('[role=region]')).find((e) => e.getAttribute('aria-label') === 'Header bytes');
-        return region.querySelectorAll('[role=gridcell]')[16];''')
+    cell = driver.script("return arguments[0].querySelectorAll('[role=gridcell]')[16]", grid)
     cell.click()
     seen = wait_for(driver, lambda s: s['cursor'] == 16)
     page.check(seen['cursor'] == 16 and seen['line'] == header.line_of('Stack Offset') and seen['selected'] == [16, 17],
                e + ': a click on byte 10h lights line %s and selects %s' % (seen['line'], seen['selected']))
+
+
+def check_not_mz_after(driver, url, f):
+    """A file that is not MZ after a header: vondle says so, exit status 1,
+    and nothing of the header before stays on screen."""
+    e = driver.engine + ': the header\'s bytes after a file that is not MZ'
+    page.open_page(driver, url)
+    header = headers()[0][1]
+    if not run_header(driver, header, e):
+        return
+    end = page.run_case(driver, {'program': 'vondle', 'files': [f['notexe']]})
+    seen = state(driver)
+    page.check(end.startswith('Done: exit status 1') and seen['rows'] == [],
+               e + ': the run ended with %r, and the grid still shows %s' % (end, [r['address'] for r in seen['rows']]))

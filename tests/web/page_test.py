@@ -27,12 +27,14 @@ What a driver cannot do is said in the output ("not in ENGINE: ...").
   page_test.py SITE NATIVE_TREE WORK NODE_MODULES ENGINES [SCREENSHOT]
 
 ENGINES: a comma-separated list of chromium, firefox, webkit.
+DRAVELIN_WEB_CHECKS=words,... runs only the checks whose names hold one of
+the words ("cases" the table of cases, "narrow", "accessibility"), for
+working on one of them.
 """
 import http.server
 import json
 import os
 import re
-import shutil
 import socketserver
 import struct
 import subprocess
@@ -44,45 +46,29 @@ import traceback
 import browsers
 import byte_view_test
 import header_bytes_test
+import page_driver as page
+from page_driver import (call, call_async, check, clear_message, control, header, message, native_run,
+                         not_here, open_page, pattern, pick, probe, report_rows, report_text, run_case, sample,
+                         shell_run, shown_count, skipped, tab_to, view_text, wait_for_end, write)
 
 SITE, NATIVE, WORK, NODE_MODULES = (os.path.abspath(a) for a in sys.argv[1:5])
+page.configure(SITE, NATIVE, WORK, NODE_MODULES)
 ENGINES = sys.argv[5].split(',')
 SCREENSHOT = os.path.abspath(sys.argv[6]) if len(sys.argv) > 6 else None
-SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'samples')
-failures = []
+ONLY = [word for word in os.environ.get('DRAVELIN_WEB_CHECKS', '').split(',') if word]
+failures = page.failures
 
 
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print('web: FAILED: ' + what, file=sys.stderr)
-    return condition
+def chosen(what):
+    return not ONLY or any(word in what for word in ONLY)
 
 
 # ---- fixtures -------------------------------------------------------------
 
-def header(signature=0x5A4D, last_page=0, pages=1, relocations=0, paragraphs=2, min_extra=0,
-           max_extra=0xFFFF, ss=0, sp=0, checksum=0, ip=0, cs=0, table=0x1C, overlay=0):
-    return struct.pack('<14H', signature, last_page, pages, relocations, paragraphs, min_extra,
-                       max_extra, ss, sp, checksum, ip, cs, table, overlay)
-
-
-def pattern(length, step=7):
-    return bytes((i * step + 3) % 256 for i in range(length))
-
-
-def write(name, data):
-    path = os.path.join(WORK, 'files', name)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, 'wb') as f:
-        f.write(data)
-    return path
-
-
 def make_fixtures():
     f = {}
     for name in ('PROG.EXE', 'PROG2.EXE'):
-        f[name] = write(name, open(os.path.join(SAMPLES, name), 'rb').read())
+        f[name] = write(name, sample(name))
     body = pattern(3000)
     f['same1'] = write('same1.bin', body)
     f['same2'] = write('same2.bin', body)
@@ -108,16 +94,16 @@ def make_fixtures():
                           + pattern(800 - 42))
     # And this one is 1000 bytes short of what the header says.
     f['short'] = write('short.exe', header(pages=4, last_page=0, paragraphs=2, ip=0x30) + pattern(2048 - 1000 - 28))
-    f['cafe'] = write('café.exe', open(os.path.join(SAMPLES, 'PROG.EXE'), 'rb').read())
+    f['cafe'] = write('café.exe', sample('PROG.EXE'))
     # Names as a user gives them, shown in the report as typed.
-    f['utf1'] = write('prög %s.EXE', open(os.path.join(SAMPLES, 'PROG.EXE'), 'rb').read())
-    f['utf2'] = write('ünï.exe', open(os.path.join(SAMPLES, 'PROG2.EXE'), 'rb').read())
-    f['euro'] = write('prix€.exe', open(os.path.join(SAMPLES, 'PROG.EXE'), 'rb').read())
+    f['utf1'] = write('prög %s.EXE', sample('PROG.EXE'))
+    f['utf2'] = write('ünï.exe', sample('PROG2.EXE'))
+    f['euro'] = write('prix€.exe', sample('PROG.EXE'))
     # Two files of one name in two folders: each is to be read, not the
     # first twice.
-    f['twin1'] = write('a/twin.exe', open(os.path.join(SAMPLES, 'PROG.EXE'), 'rb').read())
-    f['twin2'] = write('b/twin.exe', open(os.path.join(SAMPLES, 'PROG2.EXE'), 'rb').read())
-    f['hidden'] = write('.prog', open(os.path.join(SAMPLES, 'PROG2.EXE'), 'rb').read())
+    f['twin1'] = write('a/twin.exe', sample('PROG.EXE'))
+    f['twin2'] = write('b/twin.exe', sample('PROG2.EXE'))
+    f['hidden'] = write('.prog', sample('PROG2.EXE'))
     # A report of over 100,000 rows: every pair differs, by +1 and -1 in turn.
     rows = 100001
     f['wide1'] = write('wide1.bin', bytes(range(0, 256, 2)) * (rows // 128 + 1))
@@ -128,45 +114,6 @@ def make_fixtures():
 
 # ---- the native programs --------------------------------------------------
 
-def program_name(typed):
-    """The name vondle opens for its argument; the page mounts the file so."""
-    name = re.sub('[a-z]', lambda m: m.group(0).upper(), typed)
-    if '.' in name:
-        name = name[:name.rindex('.')]
-    return name + '.EXE'
-
-
-def mapping(case):
-    """(args, {mounted path: file on disk}), as the page is to map them."""
-    names = [os.path.basename(p) for p in case['files']]
-    if case['program'] == 'tresk':
-        paths = names
-        if names[0] == names[1]:
-            paths = ['1/' + names[0], '2/' + names[1]]
-        return paths + case['options'].split(), dict(zip(paths, case['files']))
-    args = names + (['-X'] if case.get('leave_out') else [])
-    return args, {program_name(names[0]): case['files'][0]}
-
-
-def native_run(case, n):
-    args, mounted = mapping(case)
-    folder = os.path.join(WORK, 'native', str(n))
-    for path, source in mounted.items():
-        os.makedirs(os.path.dirname(os.path.join(folder, path)), exist_ok=True)
-        shutil.copyfile(source, os.path.join(folder, path))
-    done = subprocess.run([os.path.join(NATIVE, case['program'])] + args, cwd=folder,
-                          stdout=subprocess.PIPE)
-    return done.stdout, done.returncode, args
-
-
-def shell_run(command, n):
-    """The page's command line pasted into a shell in case n's folder, with
-    the native programs first on PATH: its output and status."""
-    done = subprocess.run(['bash', '-c', command], cwd=os.path.join(WORK, 'native', str(n)), stdout=subprocess.PIPE,
-                          env=dict(os.environ, PATH=NATIVE + ':' + os.environ['PATH']))
-    return done.stdout, done.returncode
-
-
 # ---- the browser ----------------------------------------------------------
 
 # Watches what a driver may not report, from inside the page, installed
@@ -174,173 +121,14 @@ def shell_run(command, n):
 # the page's policy refused; each worker's messages and its end; every
 # value the progress bars take; the Blobs Save hands the browser; the
 # text given to the clipboard.
-PROBE = r'''
-if (window.__probe)
-    return;
-const probe = window.__probe = { errors: [], workers: [], progress: [], blobs: [], copied: [] };
-const record = (text) => probe.errors.push(String(text));
-for (const level of ['error', 'warn']) {
-    const original = console[level];
-    console[level] = function () {
-        record(level + ': ' + Array.from(arguments).join(' '));
-        return original.apply(this, arguments);
-    };
-}
-addEventListener('error', (event) => record('error: ' + event.message));
-addEventListener('unhandledrejection', (event) => record('unhandled rejection: ' + event.reason));
-document.addEventListener('securitypolicyviolation', (event) => record('refused by the policy: ' + event.blockedURI));
-const PageWorker = window.Worker;
-window.Worker = function (url, options) {
-    const worker = new PageWorker(url, options), seen = { messages: [] };
-    probe.workers.push(seen);
-    worker.addEventListener('message', (event) => seen.messages.push([performance.now(), event.data && event.data.kind]));
-    return worker;
-};
-window.Worker.prototype = PageWorker.prototype;
-const createObjectURL = URL.createObjectURL;
-URL.createObjectURL = function (object) {
-    if (!(object instanceof Blob) || object.type !== 'text/javascript')
-        probe.blobs.push(object);
-    return createObjectURL.call(URL, object);
-};
-if (navigator.clipboard) {
-    const writeText = navigator.clipboard.writeText.bind(navigator.clipboard);
-    navigator.clipboard.writeText = (text) => { probe.copied.push(text); return writeText(text); };
-}
-for (const bar of document.querySelectorAll('progress'))
-    new MutationObserver(() => probe.progress.push([bar.value, bar.max]))
-        .observe(bar, { attributes: true, attributeFilter: ['value', 'max'] });
-'''
 
 
-def open_page(driver, url):
-    driver.get(url)
-    driver.script(PROBE)
-
-
-def probe(driver, what):
-    return driver.script('return window.__probe ? window.__probe[arguments[0]] : null', what)
-
-
-def not_here(driver, what):
-    print('web: not in %s: %s' % (driver.engine, what))
-
-
-FIND_LABELLED = '''
-const name = arguments[0], found = [];
-for (const e of document.querySelectorAll('[aria-label]'))
-    if (e.getAttribute('aria-label') === name) found.push(e);
-for (const l of document.querySelectorAll('label'))
-    if (l.textContent.trim() === name && l.control) found.push(l.control);
-for (const b of document.querySelectorAll('button'))
-    if (b.textContent.trim() === name) found.push(b);
-return found;'''
-
-
-def control(driver, name):
-    """The one shown element whose accessible name is name (where the
-    driver gives accessible names; Firefox's does not)."""
-    shown = [e for e in driver.script(FIND_LABELLED, name) if e.shown()]
-    named = [e for e in shown if e.name() in (name, None)]
-    if len(named) != 1:
-        raise AssertionError('%d shown controls named %r' % (len(named), name))
-    return named[0]
-
-
-def shown_count(driver, name):
-    return sum(1 for e in driver.script(FIND_LABELLED, name) if e.shown())
-
-
-def message(driver):
-    return driver.script("return document.querySelector('[role=tabpanel]:not([hidden]) .message').textContent")
-
-
-def clear_message(driver):
-    driver.script("document.querySelector('[role=tabpanel]:not([hidden]) .message').textContent = ''")
-
-
-def wait_for_end(driver, timeout=120):
-    ends = ('Done', 'Cancelled', 'The run failed', 'No file', 'can no longer')
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        text = message(driver)
-        if any(word in text for word in ends):
-            return text
-        time.sleep(0.05)
-    raise AssertionError('no end of the run within %d s (message %r)' % (timeout, message(driver)))
-
-
-def pick(driver, label, path):
-    element = control(driver, label)
-    driver.script("arguments[0].value = ''", element)
-    element.pick(path)
-
-
-def view_text(output):
-    """The report's bytes as the page is to show them: as UTF-8, each byte
-    that is not part of a UTF-8 character as U+FFFD."""
-    return output.decode('utf-8', 'replace')
-
-
-def report_text(driver):
-    return driver.script('return arguments[0].textContent', control(driver, 'Report'))
-
-
-def run_case(driver, case):
-    control(driver, 'Compare' if case['program'] == 'tresk' else 'Header').click()
-    if case['program'] == 'tresk':
-        pick(driver, 'First file', case['files'][0])
-        pick(driver, 'Second file', case['files'][1])
-        options = control(driver, 'Options')
-        options.clear()
-        if case['options']:
-            options.type(case['options'])
-    else:
-        pick(driver, 'File', case['files'][0])
-        box = control(driver, 'Leave out the relocation listing')
-        if box.selected() != bool(case.get('leave_out')):
-            box.click()
-    clear_message(driver)
-    control(driver, 'Run').click()
-    return wait_for_end(driver)
 
 
 # ---- the pictures, from the files' bytes read here ------------------------
 
-ROW = re.compile(rb'^ *([0-9A-F]+)h    ([0-9A-F]{2})h    ([0-9A-F]{2})h$')
 
 
-def report_rows(output):
-    lines = output.split(b'\n')
-    rows = []
-    if b'-------  -----  -----' in lines:
-        for n in range(lines.index(b'-------  -----  -----') + 1, len(lines)):
-            m = ROW.match(lines[n])
-            if not m:
-                break
-            rows.append((n, int(m.group(1), 16), int(m.group(2), 16), int(m.group(3), 16)))
-    return rows
-
-
-def skipped(data):
-    if data[:2] != b'MZ':
-        return 0
-    word = data[8:10] + b'\xff' * (2 - len(data[8:10]))
-    return 16 * struct.unpack('<H', word)[0]
-
-
-PIXELS = '''
-const canvas = arguments[0], ratio = canvas.width / canvas.clientWidth;
-const copy = document.createElement('canvas');
-copy.width = canvas.width;
-copy.height = canvas.height;
-const context = copy.getContext('2d', { willReadFrequently: true });
-context.drawImage(canvas, 0, 0);
-const image = context.getImageData(0, 0, copy.width, copy.height).data;
-return arguments[1].map(([x, y]) => {
-    const at = 4 * (Math.floor(y * ratio) * copy.width + Math.floor(x * ratio));
-    return Array.from(image.subarray(at, at + 4));
-});'''
 
 
 def name_starts(element, start):
@@ -352,7 +140,7 @@ def name_starts(element, start):
 
 def pixels(driver, canvas, points):
     """The colour (r, g, b, alpha) drawn at each point, in CSS pixels."""
-    return [tuple(p) for p in driver.script(PIXELS, canvas, points)]
+    return [tuple(p) for p in call(driver, 'canvas-pixels', canvas, points)]
 
 
 def check_difference_map(driver, case, output, where):
@@ -399,7 +187,7 @@ def check_map_pixels(driver, canvas, headers, compared, indexes, where):
     compared range and its tail past the other's end must lie, and each
     row's mark at its place (tresk's address less the origin), covering
     its byte, with no mark where no row is."""
-    ratio, image = driver.script(IMAGE, canvas)
+    ratio, image = call(driver, 'canvas-image', canvas)
     near = 2 * ratio
     ends = [(groups[-1][0][1], groups[-1][-1][2]) if groups else None
             for groups in (segments(runs) for runs in image)]
@@ -430,7 +218,7 @@ def check_map_pixels(driver, canvas, headers, compared, indexes, where):
                   where + ': File%d\'s strip: its %s at x %.0f, drawn at %s (strip %d..%d)'
                   % (n + 1, what, x(at), found, group[0][1], group[-1][2]))
     # A mark a pixel wide falls between pixels: there any alpha counts.
-    lane = segments(driver.script(IMAGE, canvas, 1)[1][(strips[0][1] + strips[1][0]) // 2])
+    lane = segments(call(driver, 'canvas-image', canvas, 1)[1][(strips[0][1] + strips[1][0]) // 2])
     byte = max(ratio, (right - left) / (end - start))
     spans = [(x(at), x(at) + byte) for at in indexes]
     for a, b in spans:
@@ -462,11 +250,7 @@ def check_pointing(driver, canvas, rows, marks, output, where):
     driver.point(canvas, x + 0.5, 6 + 18 + 13, click=True)
     report = control(driver, 'Report')
     check(report.attribute('data-chosen-line') == str(line), where + ': the mark chose its row')
-    visible = driver.script('''
-        const pre = arguments[0], line = arguments[1];
-        const height = parseFloat(getComputedStyle(pre).lineHeight);
-        const top = parseFloat(getComputedStyle(pre).paddingTop) + line * height;
-        return top >= pre.scrollTop && top + height <= pre.scrollTop + pre.clientHeight;''', report, line)
+    visible = call(driver, 'report-line-visible', report, line)
     check(visible, where + ': the report scrolled to the chosen row')
     # Away from every mark, pointing shows nothing and a click chooses nothing.
     empty = next(x for x in range(int(size['width'] - 40), 0, -1) if all(abs(x - float(m[1])) > 8 for m in marks))
@@ -549,30 +333,6 @@ def check_layout(driver, case, where):
             break
 
 
-IMAGE = '''
-const canvas = arguments[0], copy = document.createElement('canvas');
-copy.width = canvas.width;
-copy.height = canvas.height;
-const context = copy.getContext('2d', { willReadFrequently: true });
-context.drawImage(canvas, 0, 0);
-const data = context.getImageData(0, 0, copy.width, copy.height).data;
-// The least alpha that counts as drawn: opaque unless told.
-const least = arguments[1] || 255;
-const rows = [];
-for (let y = 0; y < canvas.height; ++y) {
-    const runs = [];
-    for (let x = 0; x < canvas.width; ++x) {
-        const at = 4 * (y * canvas.width + x);
-        const colour = data[at + 3] >= least ? (data[at] << 16 | data[at + 1] << 8 | data[at + 2]) : -1;
-        const last = runs[runs.length - 1];
-        if (last && last[0] === colour)
-            last[2] = x + 1;
-        else
-            runs.push([colour, x, x + 1]);
-    }
-    rows.push(runs.filter((run) => run[0] >= 0));
-}
-return [canvas.width / canvas.clientWidth, rows];'''
 
 
 def segments(runs):
@@ -592,7 +352,7 @@ def check_header_bar(driver, canvas, size, edges, where):
     touch it; where its colours change, 2 px either way, lie the fixed
     part's end and the relocation table's ends, as vondle reports them,
     at their place between the bar's ends."""
-    ratio, rows = driver.script(IMAGE, canvas)
+    ratio, rows = call(driver, 'canvas-image', canvas)
 
     y = max(range(len(rows)), key=lambda n: max([run[2] - run[1] for run in rows[n]] or [0]))
     longest = max(rows[y], key=lambda run: run[2] - run[1])
@@ -631,7 +391,7 @@ def check_layout_by_report(driver, canvas, case, length, where):
     linear = lambda text: int(text.split(' - ')[1].rstrip('h'), 16)
     parts = json.loads(canvas.attribute('data-parts'))
     check(parts['header'] == [0, size] and parts['image'][0] == size and
-          parts['file'] == [0, int(fields['Program size'].split(' - ')[1].rstrip('d'))],
+          parts['file://'] == [0, int(fields['Program size'].split(' - ')[1].rstrip('d'))],
           where + ': the header and file against vondle\'s report: %s' % parts)
     check(parts['table'] == ([table, table + 4 * count] if 0 < count < 0x8000 else None),
           where + ': the relocation table against vondle\'s report: %s' % parts['table'])
@@ -758,13 +518,6 @@ def wait_for_download(folder, name, timeout=20):
     return None
 
 
-SAVED_BLOB = '''
-const done = arguments[0], blobs = window.__probe.blobs;
-if (blobs.length === 0)
-    return done(null);
-const reader = new FileReader();
-reader.onload = () => done(Array.from(new Uint8Array(reader.result)));
-reader.readAsArrayBuffer(blobs[blobs.length - 1]);'''
 
 
 def check_save(driver, downloads, case, native):
@@ -776,7 +529,7 @@ def check_save(driver, downloads, case, native):
         os.remove(os.path.join(downloads, name))
     control(driver, 'Save').click()
     if driver.engine == 'webkit':
-        saved = driver.async_script(SAVED_BLOB, timeout=30)
+        saved = call_async(driver, 'saved-blob', timeout=30)
         saved = bytes(saved) if saved is not None else None
     else:
         saved = wait_for_download(downloads, case['program'] + '-report.txt')
@@ -798,17 +551,6 @@ def check_copy(driver, case, native):
             not_here(driver, 'the clipboard read back (%s); what %s gave it is checked' % (got, button))
             got = (probe(driver, 'copied') or [None])[-1]
         check(got == expected, '%s: %s gives %r' % (driver.engine, button, (got or '')[:60]))
-
-
-def tab_to(driver, name, limit=40, back=False):
-    """Tab (Shift+Tab, back) until the focused element is the control
-    named name."""
-    target = control(driver, name)
-    for _ in range(limit):
-        driver.press('Shift+Tab' if back else 'Tab')
-        if driver.focused() == target:
-            return target
-    raise AssertionError('Tab never reaches ' + name)
 
 
 def check_keyboard(driver, url, f, natives):
@@ -852,9 +594,6 @@ def check_difference_map_keys(driver, url, f):
           driver.engine + ': Enter on a mark lights its row')
 
 
-BOX = '''
-const box = arguments[0].getBoundingClientRect();
-return { x: box.x, y: box.y, width: box.width, height: box.height, right: box.right };'''
 
 
 def check_bad_inputs(driver, url, f):
@@ -879,16 +618,7 @@ def check_bad_inputs(driver, url, f):
     gone = write('refused.bin', b'here a moment longer')
     pick(driver, 'First file', f['old'])
     pick(driver, 'Second file', gone)
-    driver.async_script('''
-        const done = arguments[0], read = FileBytes.readSlice, first = new Map();
-        FileBytes.readSlice = async (file, start, end) => {
-            if (start === 0 && first.has(file))
-                return first.get(file);
-            return read(file, start, end);
-        };
-        const files = Array.from(document.querySelectorAll('#panel-compare input[type=file]'), (input) => input.files[0]);
-        Promise.all(files.map((file) => read(file, 0, 28).then((bytes) => first.set(file, bytes)))).then(() => done());''',
-                        timeout=30)
+    call_async(driver, 'first-bytes-kept', timeout=30)
     os.remove(gone)
     clear_message(driver)
     control(driver, 'Run').click()
@@ -899,7 +629,7 @@ def check_bad_inputs(driver, url, f):
           e + ': a file the browser refuses is a read error (%r, report %r)' % (end, report[-60:]))
     driver.script('location.reload()')
     time.sleep(0.5)
-    driver.script(PROBE)
+    call(driver, 'page-watch')
 
     # A run the page's own machinery could not carry out.
     driver.script("DravelinRunner.run = () => ({ done: Promise.resolve({ failure: 'no worker here' }), cancel() {} })")
@@ -915,7 +645,7 @@ def check_bad_inputs(driver, url, f):
     folder = os.path.join(WORK, 'files', 'a folder')
     os.makedirs(folder, exist_ok=True)
     slot = control(driver, 'First file')
-    box = driver.script(BOX, driver.script("return arguments[0].closest('.slot')", slot))
+    box = call(driver, 'box', driver.script("return arguments[0].closest('.slot')", slot))
     x, y = box['x'] + box['width'] / 2, box['y'] + box['height'] - 6
     if not driver.drop_files(slot, x, y, [folder]):
         not_here(driver, 'files dropped from outside the browser (the driver cannot drag them)')
@@ -1044,7 +774,7 @@ def check_narrow(driver, url, f):
         overflow = driver.script('return document.documentElement.scrollWidth - document.documentElement.clientWidth')
         check(overflow <= 0, '%s: at %d CSS px the page scrolls sideways by %d px' % (driver.engine, shown, overflow))
         for name in ('Compare', 'Header', 'First file', 'Second file', 'Options', 'Run', 'Save', 'Copy', 'Report'):
-            box = driver.script(BOX, control(driver, name))
+            box = call(driver, 'box', control(driver, name))
             check(box['right'] <= shown + 1, '%s: at %d CSS px %s lies inside the page' % (driver.engine, shown, name))
     if not driver.zoom(None, None, None):
         driver.window(1100, 900)
@@ -1069,11 +799,6 @@ def check_accessibility(driver, url, f, axe):
     """axe-core's audit of the page at its start, after a run of each tool
     and after a failed run: no violation."""
     source = open(axe, encoding='utf-8').read()
-    audit = '''
-const done = arguments[0];
-axe.run(document, { resultTypes: ['violations'] }).then(
-    (r) => done(r.violations.map((v) => v.id + ': ' + v.help + ' (' + v.nodes.map((n) => n.target.join(' ')).join(', ') + ')')),
-    (e) => done(['the audit failed: ' + e]));'''
     open_page(driver, url)
     driver.script(source + '\nwindow.axe = axe;')
     def failed_run():
@@ -1092,7 +817,7 @@ axe.run(document, { resultTypes: ['violations'] }).then(
               ('after a failed run', failed_run)]
     for state, reach in states:
         reach()
-        violations = driver.async_script(audit, timeout=120)
+        violations = call_async(driver, 'accessibility-audit', timeout=120)
         check(violations == [], '%s: accessibility %s: %s' % (driver.engine, state, violations))
 
 
@@ -1122,77 +847,106 @@ def check_logs(driver, allowed, where):
               '%s: %s: a request outside the page: %s' % (e, where, url))
 
 
-def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
+def guarded(engine, run):
+    """Runs one check; what it raises is a failure of its own, and the next
+    check runs all the same."""
+    try:
+        run()
+    except Exception as error:
+        traceback.print_exc()
+        check(False, '%s: %s' % (engine, (str(error).splitlines() or [repr(error)])[0]))
+
+
+def huge_jumps(driver, url):
+    huge, places = byte_view_test.big_pair()
+    try:
+        byte_view_test.check_big_jumps(driver, url, huge, places, 'file://')
+    finally:
+        for path in huge:
+            os.remove(path)
+
+
+def saves_and_copies(driver, url, downloads, by_args):
+    open_page(driver, url)
+    for args in ('PROG.EXE PROG2.EXE', 'café.exe', 'prög %s.EXE ünï.exe'):
+        check_save(driver, downloads, *by_args[args])
+    for args in ('PROG.EXE PROG2.EXE -H100', 'prög %s.EXE ünï.exe'):
+        check_copy(driver, *by_args[args])
+
+
+def checks(engine, f, table, natives, big, downloads, allowed):
+    """The checks after the table of cases: (what, the ways the page is
+    opened for it, the engines it runs in or None for all, how it runs
+    given the driver and the page's address)."""
+    by_args = {' '.join(native[2]): (case, native) for case, native in zip(table, natives)}
+    keyed = {'-H100': by_args['PROG.EXE PROG2.EXE -H100'][1], '-X': by_args['PROG.EXE -X'][1]}
+    alone = lambda where: lambda d, url: check_big_run_alone(engine, url, big, BIG, where, allowed[url])
+    return [
+        ('runs by keyboard alone', ['server'], None, lambda d, url: check_keyboard(d, url, f, keyed)),
+        ('the map by its keys', ['file://'], None, lambda d, url: check_difference_map_keys(d, url, f)),
+        ('the byte view', ['file://'], None, lambda d, url: byte_view_test.check_byte_view(d, url, 'file://')),
+        ('the byte view served', ['server'], None,
+         lambda d, url: byte_view_test.check_byte_view(d, url, 'server', every_pair=False)),
+        ('the byte view by keyboard', ['file://'], None, lambda d, url: byte_view_test.check_byte_view_keyboard(d, url, f)),
+        ('the byte view after other runs', ['file://', 'server'], None,
+         lambda d, url: byte_view_test.check_cleared(d, url, f, big)),
+        ('a report longer than its view keeps', ['file://'], None,
+         lambda d, url: byte_view_test.check_long_report(d, url, byte_view_test.long_report_pair())),
+        ('Save and Copy', ['file://'], None, lambda d, url: saves_and_copies(d, url, downloads, by_args)),
+        ('bad inputs', ['file://'], None, lambda d, url: check_bad_inputs(d, url, f)),
+        ('the header\'s bytes', ['file://'], None,
+         lambda d, url: header_bytes_test.check_header_bytes(d, url, 'file://')),
+        ('the header\'s bytes served', ['server'], None,
+         lambda d, url: header_bytes_test.check_header_bytes(d, url, 'server', header_bytes_test.SERVED)),
+        ('the header\'s bytes by keyboard', ['file://'], None,
+         lambda d, url: header_bytes_test.check_header_bytes_keyboard(d, url)),
+        ('the header\'s bytes after a file that is not MZ', ['file://'], None,
+         lambda d, url: header_bytes_test.check_not_mz_after(d, url, f)),
+        ('the scan\'s places', ['file://'], ['chromium'], check_scan_places),
+        # Both ways: WebKit reads a page's files from disk in the page and
+        # a served page's in the worker (where a worker left running after
+        # Cancel goes on reading; one waiting for the page says nothing).
+        ('a big pair\'s progress and memory', ['file://'], None, alone('file://')),
+        ('a big pair\'s progress and memory served', ['server'], None, alone('server')),
+        ('Cancel', ['file://'], None, lambda d, url: check_cancel(d, url, f, big, 'file://')),
+        ('Cancel served', ['server'], None, lambda d, url: check_cancel(d, url, f, big, 'server')),
+        ('jumps on two files of 3.9 GiB', ['file://'], None, huge_jumps),
+    ]
+
+
+def test_engine(engine, f, table, natives, urls, allowed, held):
     """Runs everything in engine; held gets the number of cases that held
     from file:// and served."""
     downloads = os.path.join(WORK, engine, 'downloads')
     os.makedirs(downloads)
     driver = browsers.start(engine, os.path.join(WORK, engine), downloads, NODE_MODULES)
+    big = big_pair(BIG)
     try:
         print('web: %s %s' % (engine, driver.version))
-        for url, where in ((file_url, 'file://'), (http_url, 'server')):
+        for way, url in urls.items() if chosen('cases') else ():
             open_page(driver, url)
-            held[where] = run_table(driver, table, natives, where)
-            check_logs(driver, allowed[url], where)
-        by_args = {' '.join(native[2]): (case, native) for case, native in zip(table, natives)}
-        keyed = {'-H100': by_args['PROG.EXE PROG2.EXE -H100'][1], '-X': by_args['PROG.EXE -X'][1]}
-        page = sys.modules[__name__]
-        others = [
-            lambda: check_keyboard(driver, http_url, f, keyed),
-            lambda: check_difference_map_keys(driver, file_url, f),
-            lambda: byte_view_test.check_byte_view(page, driver, file_url, 'file://'),
-            lambda: byte_view_test.check_byte_view(page, driver, http_url, 'server', every_pair=False),
-            lambda: byte_view_test.check_byte_view_keyboard(page, driver, file_url, f),
-            lambda: open_page(driver, file_url),
-            lambda: check_save(driver, downloads, *by_args['PROG.EXE PROG2.EXE']),
-            lambda: check_save(driver, downloads, *by_args['café.exe']),
-            lambda: check_save(driver, downloads, *by_args['prög %s.EXE ünï.exe']),
-            lambda: check_copy(driver, *by_args['PROG.EXE PROG2.EXE -H100']),
-            lambda: check_copy(driver, *by_args['prög %s.EXE ünï.exe']),
-            lambda: check_bad_inputs(driver, file_url, f),
-        ]
-        others += [lambda: header_bytes_test.check_header_bytes(page, driver, file_url, 'file://'),
-                   lambda: header_bytes_test.check_header_bytes(page, driver, http_url, 'server',
-                                                                header_bytes_test.SERVED),
-                   lambda: header_bytes_test.check_header_bytes_keyboard(page, driver, file_url)]
-        if engine == 'chromium':
-            others.append(lambda: check_scan_places(driver, file_url))
-        big = big_pair(BIG)
-        # Both ways: WebKit reads a page's files from disk in the page and
-        # a served page's in the worker (where a worker left running after
-        # Cancel goes on reading; one waiting for the page says nothing).
-        others += [lambda: check_big_run_alone(engine, file_url, big, BIG, 'file://', allowed[file_url]),
-                   lambda: check_big_run_alone(engine, http_url, big, BIG, 'server', allowed[http_url]),
-                   lambda: check_cancel(driver, file_url, f, big, 'file://'),
-                   lambda: check_cancel(driver, http_url, f, big, 'server')]
-        for other in others:
-            try:
-                other()
-            except Exception as error:
-                traceback.print_exc()
-                check(False, '%s: %s' % (engine, (str(error).splitlines() or [repr(error)])[0]))
-        for path in big:
-            os.remove(path)
-        huge, places = byte_view_test.big_pair(page)
-        try:
-            byte_view_test.check_big_jumps(page, driver, file_url, huge, places, 'file://')
-        except Exception as error:
-            traceback.print_exc()
-            check(False, '%s: %s' % (engine, (str(error).splitlines() or [repr(error)])[0]))
-        finally:
-            for path in huge:
-                os.remove(path)
-        check_logs(driver, allowed[file_url] + allowed[http_url], 'the other checks')
-        check_narrow(driver, file_url, f)
+            held[way] = run_table(driver, table, natives, way)
+            check_logs(driver, allowed[url], way)
+        for what, ways, engines, run in checks(engine, f, table, natives, big, downloads, allowed):
+            if chosen(what) and (engines is None or engine in engines):
+                for way in ways:
+                    guarded(engine, lambda: run(driver, urls[way]))
+        check_logs(driver, allowed[urls['file://']] + allowed[urls['server']], 'the other checks')
+        if chosen('narrow'):
+            check_narrow(driver, urls['file://'], f)
         axe = os.path.join(NODE_MODULES, 'axe-core', 'axe.min.js')
-        if engine == 'chromium' and os.path.exists(axe):
-            check_accessibility(driver, file_url, f, axe)
+        if not chosen('accessibility'):
+            pass
+        elif engine == 'chromium' and os.path.exists(axe):
+            check_accessibility(driver, urls['file://'], f, axe)
         elif engine == 'chromium':
             check(os.environ.get('CI') != 'true', 'the accessibility audit: axe-core is missing (npm ci)')
             print('web: skipped the accessibility audit: axe-core is missing (npm)')
         if engine == 'chromium' and SCREENSHOT:
-            take_screenshot(driver, file_url, f)
+            take_screenshot(driver, urls['file://'], f)
     finally:
+        for path in big:
+            os.remove(path)
         driver.quit()
 
 
@@ -1207,15 +961,14 @@ def main():
     server = socketserver.ThreadingTCPServer(('127.0.0.1', 0), QuietHandler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     port = server.server_address[1]
-    file_url = 'file://' + SITE + '/index.html'
-    http_url = 'http://127.0.0.1:%d/index.html' % port
-    allowed = {file_url: ['file://' + SITE + '/'], http_url: ['http://127.0.0.1:%d/' % port]}
+    urls = {'file://': 'file://' + SITE + '/index.html', 'server': 'http://127.0.0.1:%d/index.html' % port}
+    allowed = {urls['file://']: ['file://' + SITE + '/'], urls['server']: ['http://127.0.0.1:%d/' % port]}
     summary = []
     try:
         for engine in ENGINES:
             before, held, begun = len(failures), {}, time.time()
             try:
-                test_engine(engine, f, table, natives, file_url, http_url, allowed, held)
+                test_engine(engine, f, table, natives, urls, allowed, held)
             except Exception as error:
                 traceback.print_exc()
                 check(False, '%s: %s' % (engine, error))
