@@ -99,9 +99,11 @@ const ByteGrid = (() => {
         address.className = 'byte-address';
         address.setAttribute('role', 'rowheader');
         address.setAttribute('aria-colindex', '1');
-        // Where the file ends on this row, when it does: said in words.
+        // Where the file ends on this row, when it does: said in words, in
+        // the cell after its last byte.
         const note = document.createElement('span');
         note.className = 'byte-end';
+        note.setAttribute('role', 'gridcell');
         note.hidden = true;
         const characters = document.createElement('span');
         characters.className = 'byte-characters';
@@ -200,6 +202,7 @@ const ByteGrid = (() => {
                 const ends = view.end && view.end.row === row;
                 parts.note.hidden = !ends;
                 parts.note.textContent = ends ? view.end.text : '';
+                parts.note.setAttribute('aria-colindex', String(present + 2));
                 for (let column = 0; column < present; ++column) {
                     const cell = parts.cells[column];
                     const glyph = parts.glyphs[column];

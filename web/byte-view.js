@@ -12,7 +12,7 @@
 // mark of the map. The status line tells, after every move, the address,
 // both files' bytes there and the block it is in. Only the rows on screen
 // are read and kept.
-/* global ByteGrid, BytePane, DifferenceBlocks, FileBytes */
+/* global ByteGrid, BytePane, DifferenceBlocks, FileBytes, PageParts */
 'use strict';
 
 const ByteView = (() => {
@@ -50,13 +50,14 @@ const ByteView = (() => {
     // field, a status line and the two sides (each a .byte-side region
     // with a .byte-title and an empty .byte-grid).
     function create(root) {
-        const find = (selector) => root.querySelector(selector);
-        const previousButton = find('.previous-difference');
-        const nextButton = find('.next-difference');
-        const addressField = find('.go-to-address');
-        const goButton = find('.go');
-        const status = find('.byte-status');
-        const note = find('.byte-note');
+        const { previousButton, nextButton, addressField, goButton, status, note } = PageParts.find(root, {
+            previousButton: '.previous-difference',
+            nextButton: '.next-difference',
+            addressField: '.go-to-address',
+            goButton: '.go',
+            status: '.byte-status',
+            note: '.byte-note',
+        });
         const sides = Array.from(root.querySelectorAll('.byte-side'), (region) => ({
             title: region.querySelector('.byte-title'),
             element: region.querySelector('.byte-grid'),

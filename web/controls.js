@@ -2,7 +2,7 @@
 // The two tools of the page: their tabs, their forms, a run of the
 // program in its worker with progress and Cancel, and the results: the
 // command line, the exit status, the report, its picture, Save and Copy.
-/* global ByteView, DifferenceMap, DravelinRunner, FileBytes, FileSlots, HeaderBytes, LayoutPicture, ProgramRules, ReportRows, ReportView, ToolArguments */
+/* global ByteView, DifferenceMap, DravelinRunner, FileBytes, FileSlots, HeaderBytes, LayoutPicture, PageParts, ProgramRules, ReportRows, ReportView, ToolArguments */
 'use strict';
 
 (() => {
@@ -36,22 +36,24 @@
 
     // What one panel holds, found once.
     function partsOf(panel) {
-        const find = (selector) => panel.querySelector(selector);
-        return {
-            form: find('form'),
-            run: find('.run'),
-            cancel: find('.cancel'),
-            progress: find('.progress'),
-            message: find('.message'),
-            result: find('.result'),
-            command: find('.command-line'),
-            copyCommand: find('.copy-command'),
-            status: find('.status'),
-            save: find('.save'),
-            copy: find('.copy'),
-            caption: find('.picture-caption'),
-            view: ReportView.create(find('.report')),
-        };
+        PageParts.makeResult(panel, panel.id.replace(/^panel-/, ''));
+        const parts = PageParts.find(panel, {
+            form: 'form',
+            run: '.run',
+            cancel: '.cancel',
+            progress: '.progress',
+            message: '.message',
+            result: '.result',
+            command: '.command-line',
+            copyCommand: '.copy-command',
+            status: '.status',
+            save: '.save',
+            copy: '.copy',
+            caption: '.picture-caption',
+            report: '.report',
+        });
+        parts.view = ReportView.create(parts.report);
+        return parts;
     }
 
     async function readHead(file) {

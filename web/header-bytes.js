@@ -7,7 +7,7 @@
 // chosen there selects its field's bytes here, a byte chosen here lights
 // its field's line there. CS:IP and each relocation entry lead to the
 // bytes they point at in the load image. Only the rows on screen are read.
-/* global ByteGrid, BytePane, FileBytes */
+/* global ByteGrid, BytePane, FileBytes, PageParts */
 'use strict';
 
 const HeaderBytes = (() => {
@@ -166,12 +166,14 @@ const HeaderBytes = (() => {
     // .go-relocated), a status line, a .byte-title, an empty .byte-grid
     // and a .byte-note.
     function create(root) {
-        const find = (selector) => root.querySelector(selector);
-        const entryPointButton = find('.go-entry-point');
-        const relocatedButton = find('.go-relocated');
-        const status = find('.byte-status');
-        const title = find('.byte-title');
-        const note = find('.byte-note');
+        const { entryPointButton, relocatedButton, status, title, note, grid } = PageParts.find(root, {
+            entryPointButton: '.go-entry-point',
+            relocatedButton: '.go-relocated',
+            status: '.byte-status',
+            title: '.byte-title',
+            note: '.byte-note',
+            grid: '.byte-grid',
+        });
 
         let state = null;   // what is shown: see show()
         let chosen = [];    // the fields whose bytes are selected
@@ -186,7 +188,7 @@ const HeaderBytes = (() => {
         }
 
         const pane = BytePane.create({
-            elements: [find('.byte-grid')],
+            elements: [grid],
             idPrefix: root.id,
             read: async (from, to) => ({ from, bytes: await state.reader.bytes(from, to) }),
             render: ([grid], { from, bytes }, top) => {

@@ -196,15 +196,16 @@ const ReportView = (() => {
                 showFrom(Math.max(0, line - LINES_A_MARK / 2));
                 scroll = true;
             }
-            last = Math.max(line, Math.min(last, first + shownCount() - 1));
+            // Lines past the part shown are lit as far as it goes.
+            const lastShown = Math.max(line, Math.min(last, first + shownCount() - 1));
             chosen = line;
             const height = lineHeight();
             const top = parseFloat(getComputedStyle(pre).paddingTop) + (line - first) * height;
             pre.style.backgroundImage = 'linear-gradient(#ffe08a, #ffe08a)';
-            pre.style.backgroundSize = '100% ' + (last - line + 1) * height + 'px';
+            pre.style.backgroundSize = '100% ' + (lastShown - line + 1) * height + 'px';
             pre.style.backgroundPosition = '0 ' + top + 'px';
             pre.dataset.chosenLine = String(line);
-            pre.dataset.chosenLines = line + '-' + last;
+            pre.dataset.chosenLines = line + '-' + Math.max(line, last);
             if (scroll)
                 pre.scrollTop = Math.max(0, top - (pre.clientHeight - height) / 2);
         }

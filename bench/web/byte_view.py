@@ -3,8 +3,11 @@
 # The Compare tool's byte view in Chromium, Firefox and WebKit: how long
 # Next difference takes to show its rows, on the page itself (index.html
 # of a built site, opened from disk) after tresk has compared two sparse
-# files of 3.9 GiB that differ at 101 places spread over them, each a row
-# of the report and each jump to a part of the files not read before.
+# files of 3.9 GiB that differ at 101 places spread over them, each a
+# block of its own and each jump to a part of the files not read before:
+# once where each place differs by another difference than the last, a
+# row of the report each, and once where all differ by one, so that the
+# report has one row for all 101 blocks.
 #
 #   /usr/bin/python3 bench/web/byte_view.py [WEB_BUILD] [--engines chromium,firefox,webkit]
 #
@@ -26,68 +29,29 @@ TREE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(TREE, 'tests', 'web'))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browsers  # noqa: E402
+import page_driver  # noqa: E402
 from run import engine_usable, engines_and_build, page_kib  # noqa: E402
 
 SIZE = (39 << 30) // 10 // 16 * 16
 PLACES = 101
 JUMPS = 50
 
-# Next difference clicked once for each offset of arguments[0], each time
-# waiting for that offset's byte to be current in both grids, then for the
-# next frame; gives for each jump the milliseconds to the rows and to the
-# frame, or null for a jump that showed nothing in 10 s.
-TIMED_JUMPS = '''
-const [wanted, done] = arguments;
-const grids = ['File1 bytes', 'File2 bytes'].map((name) => Array.from(document.querySelectorAll('[role=region]'))
-    .find((e) => e.getAttribute('aria-label') === name).querySelector('[role=grid]'));
-const next = Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Next difference');
-const at = (grid) => {
-    const cell = grid.querySelector('[role=gridcell][aria-current=true]');
-    return cell && (Number(cell.closest('[role=row]').getAttribute('aria-rowindex')) - 1) * 16 +
-        Number(cell.getAttribute('aria-colindex')) - 2;
-};
-const times = [];
-const jump = (n) => {
-    if (n === wanted.length)
-        return done(times);
-    const started = performance.now();
-    let seen = false;
-    const look = () => {
-        const here = grids.every((grid) => at(grid) === wanted[n]);
-        if (seen || !(here || performance.now() - started > 10000))
-            return;
-        seen = true;
-        observer.disconnect();
-        clearInterval(timer);
-        if (!here)
-            return done(times.concat([null]));
-        const rows = performance.now() - started;
-        requestAnimationFrame(() => setTimeout(() => {
-            times.push([rows, performance.now() - started]);
-            jump(n + 1);
-        }, 0));
-    };
-    const observer = new MutationObserver(look);
-    grids.forEach((grid) => observer.observe(grid, { subtree: true, childList: true, attributes: true, characterData: true }));
-    const timer = setInterval(look, 100);
-    next.click();
-    look();
-};
-jump(0);'''
-
-
-def make_pair(folder):
-    """Two sparse files, the second's byte changed at PLACES places by +1
-    and +2 in turn, so that each is a row; the places' offsets."""
-    paths = [os.path.join(folder, name) for name in ('first.bin', 'second.bin')]
+def make_pair(folder, name, step):
+    """Two sparse files, the second's byte changed at PLACES places by
+    step(n) for the nth; the places' offsets."""
+    paths = [os.path.join(folder, name + '1.bin'), os.path.join(folder, name + '2.bin')]
     places = [n * (SIZE // PLACES) + n % 16 for n in range(PLACES)]
     for k, path in enumerate(paths):
         with open(path, 'wb') as out:
             out.truncate(SIZE)
             for n, place in enumerate(places):
                 out.seek(place)
-                out.write(bytes([0x41 + (1 + n % 2 if k else 0)]))
+                out.write(bytes([0x41 + (step(n) if k else 0)]))
     return paths, places
+
+
+# A row of the report for each block, and one row for them all.
+PAIRS = (('a row each', lambda n: 1 + n % 2), ('one row for all', lambda n: 1))
 
 
 def median(values):
@@ -108,12 +72,12 @@ def measure(browser, url, paths, places):
         time.sleep(0.2)
     time.sleep(2)
     before = page_kib(browser)
-    times = browser.async_script(TIMED_JUMPS, places[:JUMPS], timeout=900)
-    if len(times) != JUMPS or None in times:
-        sys.exit('bench: jump %d showed nothing in 10 s in %s' % (len(times), browser.engine))
+    shown = page_driver.call_async(browser, 'jumps', 'Next difference', places[:JUMPS], 0x100, timeout=900)
+    if len(shown) != JUMPS or shown[-1][1][0] is None or shown[-1][1][0][0] != places[JUMPS - 1]:
+        sys.exit('bench: jump %d showed nothing in 10 s in %s' % (len(shown), browser.engine))
     time.sleep(1)
     after = page_kib(browser)
-    return times, before, after
+    return [(rows, frame) for rows, _, frame in shown], before, after
 
 
 def main():
@@ -121,23 +85,25 @@ def main():
     site = os.path.join(build, 'site')
     work = tempfile.mkdtemp(prefix='dravelin-byte-view-bench-')
     try:
-        paths, places = make_pair(work)
+        pairs = [(what, make_pair(work, 'pair%d-' % n, step)) for n, (what, step) in enumerate(PAIRS)]
         node_modules = os.path.join(build, 'npm', 'node_modules')
         for name in engines:
             if not engine_usable(name, node_modules):
                 continue
-            browser = browsers.start(name, os.path.join(work, name), node_modules=node_modules)
-            try:
-                times, before, after = measure(browser, 'file://' + site + '/index.html', paths, places)
-            finally:
-                browser.quit()
-            rows, frames = [t[0] for t in times], [t[1] for t in times]
-            label = {'chromium': 'Chromium', 'firefox': 'Firefox', 'webkit': 'WebKitGTK'}[name]
-            print('%s %s, %d jumps by Next difference on two %.1f GiB files: to the rows %.1f ms median, '
-                  '%.1f ms worst; to the next frame %.1f ms median, %.1f ms worst; the page\'s processes '
-                  '%d MiB before the jumps, %d MiB after'
-                  % (label, browser.version, JUMPS, SIZE / 2 ** 30, median(rows), max(rows), median(frames),
-                     max(frames), before // 1024, after // 1024), flush=True)
+            for what, (paths, places) in pairs:
+                browser = browsers.start(name, os.path.join(work, name + what.replace(' ', '-')),
+                                         node_modules=node_modules)
+                try:
+                    times, before, after = measure(browser, 'file://' + site + '/index.html', paths, places)
+                finally:
+                    browser.quit()
+                rows, frames = [t[0] for t in times], [t[1] for t in times]
+                label = {'chromium': 'Chromium', 'firefox': 'Firefox', 'webkit': 'WebKitGTK'}[name]
+                print('%s %s, %d jumps by Next difference on two %.1f GiB files (%s): to the rows %.1f ms median, '
+                      '%.1f ms worst; to the next frame %.1f ms median, %.1f ms worst; the page\'s processes '
+                      '%d MiB before the jumps, %d MiB after'
+                      % (label, browser.version, JUMPS, SIZE / 2 ** 30, what, median(rows), max(rows), median(frames),
+                         max(frames), before // 1024, after // 1024), flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -398,12 +398,17 @@ def check_links(driver, pair, where):
         driver.press('ArrowRight')
         seen = at_cursor(driver, pair, offset, where + ': the cursor stepped onto the row\'s byte')
         page.check(seen and seen['line'] == str(pair.rows[1][0]), where + ': the cursor on a row\'s byte chose it')
-    # A click on the character of the last byte of File2's first row.
+    # A click on the character of the last byte of File1's first row
+    # shown (File2's stand at the window's right edge, where WebKit's
+    # driver drops a click).
     character = driver.script("return arguments[0].querySelectorAll('.character')[arguments[1]]",
-                              page.call(driver, 'region-grid', 'File2 bytes'), min(ROW, pair.counts[1]) - 1)
+                              page.call(driver, 'region-grid', 'File1 bytes'), min(ROW, pair.counts[0]) - 1)
     top = top_of(pair, state(driver))
+    # The characters stand at the row's right, which a narrow side scrolls
+    # out of view; WebKit's driver clicks there without scrolling first.
+    driver.script("arguments[0].scrollIntoView({ block: 'nearest', inline: 'nearest' })", character)
     character.click()
-    at_cursor(driver, pair, top * ROW + min(ROW, pair.counts[1]) - 1, where + ': a click on a character')
+    at_cursor(driver, pair, top * ROW + min(ROW, pair.counts[0]) - 1, where + ': a click on a character')
 
 
 def check_keyboard(driver, url, pair, where):
@@ -695,12 +700,12 @@ def check_big_jumps(driver, url, paths, places, where):
         shown = page.call_async(driver, 'jumps', button, [places[n] for n in order], 0x100, timeout=600)
         time.sleep(1)
         memory.append(page.resident_kib(driver))
-        for n, (ms, found) in zip(order, shown + [(None, None)]):
+        for n, (ms, found, _) in zip(order, shown + [(None, None, None)]):
             want = [[places[n], '%02X' % (0x41 + k * (1 + n % 2))] for k in range(2)]
             if not page.check(found == want, e + ': %s to block %d showed %s, not %s (%s)'
                               % (button, n, found, want, state(driver)['status'])):
                 return
-        jumps += [ms for ms, _ in shown]
+        jumps += [ms for ms, _, _ in shown]
     reads = driver.script('return window.__reads')
     times = sorted(jumps)
     print('web: %s: tresk ran in %.0f s; %d jumps, median %.0f ms, worst %.0f ms; %d reads, %d bytes in all; '

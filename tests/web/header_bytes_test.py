@@ -361,7 +361,7 @@ def check_names_read(driver, header, where):
     """The accessible names the engine computes for the first rows' cells
     (where the driver gives them): their digits and their labels, the runs
     of blanks in a listing's line one blank, as names are computed."""
-    found = driver.script("return Array.from(arguments[0].querySelectorAll('[role=gridcell]')).slice(0, 32)",
+    found = driver.script("return Array.from(arguments[0].querySelectorAll('.byte')).slice(0, 32)",
                           grid_of(driver))
     if found and found[0].name() is None:
         page.not_here(driver, 'the accessible names of the bytes as the engine computes them; their labels are checked')
@@ -530,7 +530,7 @@ def check_header_bytes_keyboard(driver, url):
     driver.script('arguments[0].focus()', grid)
     driver.press('Home')
     wait_for(driver, lambda s: s['cursor'] == 0)
-    cell = driver.script("return arguments[0].querySelectorAll('[role=gridcell]')[16]", grid)
+    cell = driver.script("return arguments[0].querySelectorAll('.byte')[16]", grid)
     cell.click()
     seen = wait_for(driver, lambda s: s['cursor'] == 16)
     page.check(seen['cursor'] == 16 and seen['line'] == header.line_of('Stack Offset') and seen['selected'] == [16, 17],

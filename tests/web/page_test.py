@@ -391,7 +391,7 @@ def check_layout_by_report(driver, canvas, case, length, where):
     linear = lambda text: int(text.split(' - ')[1].rstrip('h'), 16)
     parts = json.loads(canvas.attribute('data-parts'))
     check(parts['header'] == [0, size] and parts['image'][0] == size and
-          parts['file://'] == [0, int(fields['Program size'].split(' - ')[1].rstrip('d'))],
+          parts['file'] == [0, int(fields['Program size'].split(' - ')[1].rstrip('d'))],
           where + ': the header and file against vondle\'s report: %s' % parts)
     check(parts['table'] == ([table, table + 4 * count] if 0 < count < 0x8000 else None),
           where + ': the relocation table against vondle\'s report: %s' % parts['table'])
@@ -930,7 +930,9 @@ def test_engine(engine, f, table, natives, urls, allowed, held):
         for what, ways, engines, run in checks(engine, f, table, natives, big, downloads, allowed):
             if chosen(what) and (engines is None or engine in engines):
                 for way in ways:
+                    begun = time.time()
                     guarded(engine, lambda: run(driver, urls[way]))
+                    print('web: %s: %s (%s) in %.0f s' % (engine, what, way, time.time() - begun), flush=True)
         check_logs(driver, allowed[urls['file://']] + allowed[urls['server']], 'the other checks')
         if chosen('narrow'):
             check_narrow(driver, urls['file://'], f)

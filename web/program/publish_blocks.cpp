@@ -13,10 +13,12 @@ EM_JS(void, handOverBlocks, (const std::uint32_t* startsBefore, const std::uint8
                             std::uint32_t entries, std::uint32_t intervalBytes, std::uint32_t comparedCount), {
     if (!Module.onDifferenceBlocks)
         return;
+    // The arguments come as signed 32-bit numbers: a count of 2 GiB or
+    // more would read negative.
     const words = startsBefore >>> 2;
     Module.onDifferenceBlocks({
         intervalBytes,
-        comparedCount,
+        comparedCount: comparedCount >>> 0,
         startsBefore: HEAPU32.slice(words, words + entries),
         flags: HEAPU8.slice(flags, flags + entries),
     });

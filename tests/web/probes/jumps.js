@@ -3,10 +3,10 @@
 // wanted, each time waiting for that offset's byte to be current in both
 // grids of the Compare tool's byte view as they are laid out (their rows
 // addressed from origin); gives, for each jump,
-// the milliseconds from the click to its rows in the page and what both
-// grids showed current ([offset, digits] each), up to the first jump that
-// showed nothing in 10 s. The web benchmark (bench/web/byte_view.py) times
-// the same jumps.
+// the milliseconds from the click to its rows in the page, what both grids
+// showed current ([offset, digits] each) and the milliseconds to the next
+// frame after the rows, up to the first jump that showed nothing in 10 s.
+// The web benchmark (bench/web/byte_view.py) times the same jumps.
 /* global regionGrid */
 'use strict';
 
@@ -42,8 +42,11 @@ function jumps(button, wanted, origin, done) {
             seen = true;
             observer.disconnect();
             clearInterval(timer);
-            shown.push([performance.now() - started, found]);
-            setTimeout(() => jump(there ? n + 1 : wanted.length), 0);
+            const rows = performance.now() - started;
+            requestAnimationFrame(() => setTimeout(() => {
+                shown.push([rows, found, performance.now() - started]);
+                jump(there ? n + 1 : wanted.length);
+            }, 0));
         };
         const observer = new MutationObserver(look);
         grids.forEach((grid) => observer.observe(grid, { subtree: true, childList: true, attributes: true, characterData: true }));
