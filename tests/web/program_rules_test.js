@@ -14,7 +14,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const vm = require('vm');
+const { siteModules } = require('./site_scripts.js');
 
 const [site, native] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'program-rules-'));
@@ -31,10 +31,7 @@ function check(ok, what) {
     return ok;
 }
 
-const context = vm.createContext({ atob, TextDecoder, TextEncoder, WebAssembly });
-vm.runInContext(fs.readFileSync(path.join(site, 'programs.js'), 'utf8') + '\n' +
-    fs.readFileSync(path.join(site, 'program-rules.js'), 'utf8') + '\nthis.ProgramRules = ProgramRules;', context);
-const rules = context.ProgramRules;
+const rules = siteModules(site, ['wasm-module.js', 'program-rules.js'], ['ProgramRules']).ProgramRules;
 
 // ---- fixtures ---------------------------------------------------------
 
