@@ -2,8 +2,9 @@
 // What the page uses of Zydis (web/disassembler.js calls it): 16-bit
 // real-mode code, as an MS-DOS program runs it on the 8086 to the 386 and
 // their x87, decoded and written in Intel syntax, lower case, numbers in
-// upper-case hexadecimal with a trailing h, every memory operand with its
-// size, a relative branch's address as its absolute 16-bit target.
+// upper-case hexadecimal as an assembler reads them (0FEh, 10Fh), every
+// memory operand with its size, a relative branch's address as its
+// absolute 16-bit target.
 //
 // disassemble() fills one fixed-layout record per instruction; the
 // static_asserts below hold the layout that web/disassembler.js reads.
@@ -68,19 +69,20 @@ static void copyText(char* to, size_t size, const char* from)
     to[n] = '\0';
 }
 
-// A byte that begins no instruction: "db 0FEh", written as the formatter
-// writes its numbers.
+// A byte that begins no instruction: "db 0FEh", "db 9h", its number
+// written as the formatter writes numbers.
 static void writeInvalid(struct Line* line, uint32_t offset, uint8_t byte)
 {
     static const char digits[] = "0123456789ABCDEF";
-    char text[] = "db 0XXh";
-    char* at = text + 4;
-    if (byte < 0xA0)
-        --at;
-    at[0] = digits[byte >> 4];
-    at[1] = digits[byte & 0xF];
-    at[2] = 'h';
-    at[3] = '\0';
+    char text[8] = "db ";
+    char* at = text + 3;
+    if (byte >= 0xA0 || (byte < 0x10 && byte >= 0xA))
+        *at++ = '0';
+    if (byte >= 0x10)
+        *at++ = digits[byte >> 4];
+    *at++ = digits[byte & 0xF];
+    *at++ = 'h';
+    *at = '\0';
     *line = (struct Line){.offset = offset, .length = 1, .invalid = 1};
     copyText(line->mnemonic, sizeof line->mnemonic, "db");
     copyText(line->text, sizeof line->text, text);
@@ -141,7 +143,16 @@ static void initFormatter(ZydisFormatter* formatter)
     ZydisFormatterSetProperty(formatter, ZYDIS_FORMATTER_PROP_FORCE_SCALE_ONE, ZYAN_FALSE);
     ZydisFormatterSetProperty(formatter, ZYDIS_FORMATTER_PROP_HEX_PREFIX, (ZyanUPointer)ZYAN_NULL);
     ZydisFormatterSetProperty(formatter, ZYDIS_FORMATTER_PROP_HEX_SUFFIX, (ZyanUPointer) "h");
-    ZydisFormatterSetProperty(formatter, ZYDIS_FORMATTER_PROP_HEX_FORCE_LEADING_NUMBER, ZYAN_TRUE);
+    // A leading 0 where a number begins with a letter, as an assembler
+    // reads it. Zydis 4.0.0's ZydisFormatterSetProperty has no case for
+    // this property and refuses it, so there the flag it sets is set
+    // directly. Zydis writes the 0 only before a number wider than its
+    // padding: no padding at all.
+    if (!ZYAN_SUCCESS(ZydisFormatterSetProperty(formatter, ZYDIS_FORMATTER_PROP_HEX_FORCE_LEADING_NUMBER, ZYAN_TRUE)))
+        formatter->hex_force_leading_number = ZYAN_TRUE;
+    ZydisFormatterSetProperty(formatter, ZYDIS_FORMATTER_PROP_ADDR_PADDING_ABSOLUTE, ZYDIS_PADDING_DISABLED);
+    ZydisFormatterSetProperty(formatter, ZYDIS_FORMATTER_PROP_DISP_PADDING, ZYDIS_PADDING_DISABLED);
+    ZydisFormatterSetProperty(formatter, ZYDIS_FORMATTER_PROP_IMM_PADDING, ZYDIS_PADDING_DISABLED);
 }
 
 // Decodes up to maxCount instructions from size bytes, the first at
