@@ -10,8 +10,9 @@
 #   disassembler_cache        the folder that holds the tarballs:
 #                             DRAVELIN_SOURCES_DIR when set, else
 #                             ${XDG_CACHE_HOME:-$HOME/.cache}/dravelin/sources
+#   disassembler_fetch_command
+#                             the command that downloads them there
 set(disassembler_list "${CMAKE_CURRENT_LIST_DIR}/disassembler_sources.txt")
-set(disassembler_fetch_command "cmake -P cmake/fetch_disassembler.cmake")
 
 file(STRINGS "${disassembler_list}" disassembler_lines REGEX "^[^#]")
 set(disassembler_sources "")
@@ -25,8 +26,10 @@ foreach(line IN LISTS disassembler_lines)
   set(disassembler_${CMAKE_MATCH_1}_file ${CMAKE_MATCH_4})
 endforeach()
 
+set(disassembler_fetch_command "cmake -P cmake/fetch_disassembler.cmake")
 if(DRAVELIN_SOURCES_DIR)
   set(disassembler_cache "${DRAVELIN_SOURCES_DIR}")
+  set(disassembler_fetch_command "cmake -DDRAVELIN_SOURCES_DIR=${DRAVELIN_SOURCES_DIR} -P cmake/fetch_disassembler.cmake")
 elseif(NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
   set(disassembler_cache "$ENV{XDG_CACHE_HOME}/dravelin/sources")
 else()
