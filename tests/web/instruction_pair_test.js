@@ -61,11 +61,13 @@ function file(bytes, start) {
     };
 }
 
-// Each case: the pair, the difference, the start shift, then the start
+// Each case: the pair (CODE with the bytes of first and second changed),
+// the difference, the start shift, then the start
 // the rule gives, the start taken and the rows, one [address, first's
 // text, second's text] a row (null where a side has no line), and the
 // marks that are not the default: differs (false), targetMoved (null),
-// relocated ([]), by row address and side.
+// relocated ([]), by row address, for both sides but where a side's own
+// (first, second) are given.
 const CASES = [
     {
         what: 'a relative call whose target moved by three paragraphs',
@@ -99,6 +101,16 @@ const CASES = [
             13: { relocated: [[3, 2, 'pointerSegment']] } },
     },
     {
+        what: 'a jump whose prefix changed as well as its target: no target merely moved',
+        first: { 18: 0x2E, 19: 0x74, 20: 0x05 }, second: { 18: 0x3E, 19: 0x74, 20: 0x09 }, difference: [18, 21],
+        ruleStart: 2, start: 2,
+        rows: [[3, 'mov ax, 1234h', 'mov ax, 1234h'], [6, 'mov ds, ax', 'mov ds, ax'], [8, 'call 11Bh', 'call 11Bh'],
+            [11, 'mov bx, ax', 'mov bx, ax'], [13, 'call far 1234h:0000h', 'call far 1234h:0000h'],
+            [18, 'jz 11Ah', 'jz 11Eh'], [21, 'nop', 'nop'], [22, 'nop', 'nop']],
+        marks: { 18: { differs: true }, 3: { relocated: [[1, 2, 'immediate']] },
+            13: { relocated: [[3, 2, 'pointerSegment']] } },
+    },
+    {
         what: 'operands on relocated words: a segment loaded and a far call\'s segment',
         second: { 4: 0x40, 16: 0x40 }, difference: [4, 5],
         ruleStart: 0, start: 0,
@@ -114,6 +126,15 @@ const CASES = [
             [6, 'mov ds, ax', 'mov ds, ax'], [8, 'call 11Bh', 'call 11Bh'], [11, 'mov bx, ax', 'mov bx, ax'],
             [13, 'call far 1234h:0000h', 'call far 1240h:0000h'], [18, 'inc ax', 'inc ax'], [19, 'inc bx', 'inc bx']],
         marks: { 13: { differs: true, relocated: [[3, 2, 'pointerSegment']] }, 3: { relocated: [[1, 2, 'immediate']] } },
+    },
+    {
+        what: 'a relocated word decoded across two instructions, the start moved into the far call',
+        second: { 16: 0x40 }, difference: [16, 17], startShift: 14,
+        ruleStart: 0, start: 14,
+        rows: [[14, 'add byte ptr [bx+si], al', 'add byte ptr [bx+si], al'], [16, 'xor al, 12h', 'inc ax'],
+            [17, null, 'adc al, byte ptr [bx+si+43h]'], [18, 'inc ax', null]],
+        marks: { 16: { differs: true, first: { relocated: [[1, 1, 'immediate']] } }, 17: { differs: true },
+            18: { differs: true } },
     },
     {
         what: 'a difference at the file\'s first byte',
@@ -165,7 +186,8 @@ function expectedLine(row, side, marks, bytes) {
     const text = row[side === 'first' ? 1 : 2];
     if (text === null)
         return null;
-    const mark = (marks[row[0]] || {});
+    const rowMarks = marks[row[0]] || {};
+    const mark = Object.assign({}, rowMarks, rowMarks[side]);
     const line = Disassembler.decode(bytes.subarray(row[0]), 0x100 + row[0], 1)[0];
     return {
         address: row[0],
@@ -178,7 +200,7 @@ function expectedLine(row, side, marks, bytes) {
 }
 
 function runCase(entry) {
-    const first = Uint8Array.from(CODE);
+    const first = changed(CODE, entry.first || {});
     const second = changed(CODE, entry.second);
     const from = entry.from || 0;
     const result = InstructionPair.pair({
@@ -212,7 +234,7 @@ function throwsRange(body) {
 Disassembler.ready.then(() => {
     CASES.forEach(runCase);
     check(/^Decoding starts at /.test(InstructionPair.START_RULE), 'the rule is one sentence the view can show');
-    const bytes = Uint8Array.from(CODE);
+    const bytes = changed(CODE, {});
     check(throwsRange(() => InstructionPair.pair({ first: file(bytes, 8), second: file(bytes, 0),
         difference: { start: 4, end: 5 } })), 'a difference before a file\'s bytes is a RangeError');
     if (failures > 0) {
