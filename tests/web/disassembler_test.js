@@ -17,6 +17,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { checks } = require('./checks.js');
 const { siteModules } = require('./site_scripts.js');
 
 const site = path.resolve(process.argv[2]);
@@ -24,16 +25,7 @@ const tree = path.resolve(__dirname, '..', '..');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'disassembler-'));
 process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
 
-let failures = 0;
-let checks = 0;
-function check(ok, what) {
-    ++checks;
-    if (!ok) {
-        console.log('disassembler: FAILED: ' + what);
-        ++failures;
-    }
-    return ok;
-}
+const { check, finish } = checks('disassembler');
 
 const { Disassembler } = siteModules(site, ['wasm-module.js', 'disassembler.js'], ['Disassembler']);
 
@@ -148,43 +140,46 @@ function shown(line) {
     return line ? (line.offset.toString(16) + ': ' + line.text) : '(none)';
 }
 
-// Holds our lines to ndisasm's on the same bytes; returns how many of
-// ours it compared.
+// Where our line and ndisasm's, both at offset `at` and ending at `next`,
+// the next boundary both decoders share, part otherwise than NAMES and
+// DECODED_DIFFERENTLY allow: what to say of it, or null.
+function parting(bytes, at, next, our, their) {
+    if (our.offset + our.length === next && their.offset + their.length === next) {
+        if (our.mnemonic === their.name)
+            return null;
+        const renaming = NAMES.find((entry) => entry.ndisasm === their.name && entry.zydis === our.mnemonic);
+        if (renaming) {
+            ++renaming.used;
+            return operands(our.text) === operands(their.text) ? null :
+                '"' + shown(our) + '" and "' + shown(their) + '" are named apart by NAMES, but their operands differ';
+        }
+    }
+    const difference = DECODED_DIFFERENTLY.find((entry) => entry.matches(bytes.subarray(at), our));
+    if (difference) {
+        ++difference.used;
+        return null;
+    }
+    return 'at ' + at.toString(16) + 'h, ours "' + shown(our) + '", ndisasm\'s "' + shown(their) + '"' +
+        (our.length !== their.length ? ' (' + our.length + ' bytes against ' + their.length + ')' : '');
+}
+
+// Holds our lines to ndisasm's on the same bytes, from each boundary
+// both share to the next; says the first dozen partings. Returns how
+// many of our lines it compared.
 function compare(what, bytes, ours, theirs) {
     const oursAt = new Map(ours.map((line) => [line.offset, line]));
     const theirsAt = new Map(theirs.map((line) => [line.offset, line]));
     const shared = ours.map((line) => line.offset).filter((offset) => theirsAt.has(offset)).concat([bytes.length]);
-    let reported = 0;
-    const fail = (text) => {
-        if (++reported <= 12)
-            check(false, what + ': ' + text);
-        else
-            ++failures;
-    };
+    const partings = [];
     for (let n = 0; n + 1 < shared.length; ++n) {
-        ++checks;
-        const [at, next] = [shared[n], shared[n + 1]];
-        const [our, their] = [oursAt.get(at), theirsAt.get(at)];
-        if (our.offset + our.length === next && their.offset + their.length === next) {
-            if (our.mnemonic === their.name)
-                continue;
-            const renaming = NAMES.find((entry) => entry.ndisasm === their.name && entry.zydis === our.mnemonic);
-            if (renaming) {
-                ++renaming.used;
-                if (operands(our.text) !== operands(their.text))
-                    fail('"' + shown(our) + '" and "' + shown(their) + '" are named apart by NAMES, but their operands differ');
-                continue;
-            }
-        }
-        const difference = DECODED_DIFFERENTLY.find((entry) => entry.matches(bytes.subarray(at), our));
-        if (difference)
-            ++difference.used;
-        else
-            fail('at ' + at.toString(16) + 'h, ours "' + shown(our) + '", ndisasm\'s "' + shown(their) + '"' +
-                 (our.length !== their.length ? ' (' + our.length + ' bytes against ' + their.length + ')' : ''));
+        const said = parting(bytes, shared[n], shared[n + 1], oursAt.get(shared[n]), theirsAt.get(shared[n]));
+        if (said !== null)
+            partings.push(what + ': ' + said);
     }
-    check(shared.length > 1 && ours[ours.length - 1].offset + ours[ours.length - 1].length === bytes.length,
-        what + ': our lines do not cover the bytes');
+    partings.slice(0, 12).forEach((said) => check(false, said));
+    check(partings.length <= 12, what + ': ' + (partings.length - 12) + ' more places where the decoders part');
+    const last = ours[ours.length - 1];
+    check(last.offset + last.length === bytes.length, what + ': our lines do not cover the bytes');
     return ours.length;
 }
 
@@ -299,10 +294,6 @@ Disassembler.ready.then(() => {
     for (const entry of DECODED_DIFFERENTLY)
         check(entry.used > 0, 'DECODED_DIFFERENTLY: ' + entry.what + ' were never met');
     const cases = recordCases();
-    if (failures > 0) {
-        console.log('disassembler: ' + failures + ' of ' + checks + ' checks FAILED');
-        process.exit(1);
-    }
-    console.log('disassembler: ' + instructions + ' instructions against ndisasm -b16 (opcodes16.asm, ' +
-        'the samples\' load images) and ' + cases + ' cases of records: ' + checks + ' checks passed');
+    finish(() => instructions + ' instructions against ndisasm -b16 (opcodes16.asm, the samples\' load ' +
+        'images) and ' + cases + ' cases of records: passed');
 });

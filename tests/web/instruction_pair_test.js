@@ -10,22 +10,14 @@
 'use strict';
 
 const path = require('path');
+const { checks } = require('./checks.js');
 const { siteModules } = require('./site_scripts.js');
 
 const site = path.resolve(process.argv[2]);
 const { Disassembler, InstructionPair } = siteModules(site,
     ['wasm-module.js', 'disassembler.js', 'instruction-pair.js'], ['Disassembler', 'InstructionPair']);
 
-let failures = 0;
-let checks = 0;
-function check(ok, what) {
-    ++checks;
-    if (!ok) {
-        console.log('instruction pair: FAILED: ' + what);
-        ++failures;
-    }
-    return ok;
-}
+const { check, finish } = checks('instruction pair');
 
 // A few instructions of a .COM program, each at the compared offset
 // written before it, and a tail of NOPs to decode into.
@@ -62,32 +54,32 @@ function file(bytes, start) {
 }
 
 // Each case: the pair (CODE with the bytes of first and second changed),
-// the difference, the start shift, then the start
-// the rule gives, the start taken and the rows, one [address, first's
-// text, second's text] a row (null where a side has no line), and the
-// marks that are not the default: differs (false), targetMoved (null),
-// relocated ([]), by row address, for both sides but where a side's own
-// (first, second) are given.
+// the difference, the start shift, then the start the rule gives, the
+// start taken and the rows, one [address, first's text, second's text] a
+// row (null where a side has no line), and the marks that are not the
+// default: differs (false), targetMoved (null), relocated ([], but for
+// RELOCATED_MARKS), by row address, for both sides but where a side's
+// own (first, second) are given.
+const RELOCATED_MARKS = { 3: { relocated: [[1, 2, 'immediate']] }, 13: { relocated: [[3, 2, 'pointerSegment']] } };
+// The call at 8 goes 30h further in the second file.
+const CALL_MOVED = { second: { 9: 0x40 }, difference: [9, 10] };
+const CALL_MOVED_MARKS = { 8: { differs: true, targetMoved: { first: 0x11B, second: 0x14B } } };
+const CALL_MOVED_ROWS = [[3, 'mov ax, 1234h', 'mov ax, 1234h'], [6, 'mov ds, ax', 'mov ds, ax'],
+    [8, 'call 11Bh', 'call 14Bh'], [11, 'mov bx, ax', 'mov bx, ax'], [13, 'call far 1234h:0000h', 'call far 1234h:0000h']];
+const FIRST_ROWS = [[0, 'push bp', 'push bp'], [1, 'mov bp, sp', 'mov bp, sp']];
 const CASES = [
-    {
+    Object.assign({
         what: 'a relative call whose target moved by three paragraphs',
-        second: { 9: 0x40 }, difference: [9, 10],
-        ruleStart: 0, start: 0,
-        rows: [[0, 'push bp', 'push bp'], [1, 'mov bp, sp', 'mov bp, sp'], [3, 'mov ax, 1234h', 'mov ax, 1234h'],
-            [6, 'mov ds, ax', 'mov ds, ax'], [8, 'call 11Bh', 'call 14Bh'], [11, 'mov bx, ax', 'mov bx, ax'],
-            [13, 'call far 1234h:0000h', 'call far 1234h:0000h']],
-        marks: { 8: { differs: true, targetMoved: { first: 0x11B, second: 0x14B } },
-            3: { relocated: [[1, 2, 'immediate']] }, 13: { relocated: [[3, 2, 'pointerSegment']] } },
-    },
+        ruleStart: 0, start: 0, rows: FIRST_ROWS.concat(CALL_MOVED_ROWS), marks: CALL_MOVED_MARKS,
+    }, CALL_MOVED),
     {
         what: 'a changed instruction',
         second: { 12: 0xCB }, difference: [12, 13],
         ruleStart: 0, start: 0,
-        rows: [[0, 'push bp', 'push bp'], [1, 'mov bp, sp', 'mov bp, sp'], [3, 'mov ax, 1234h', 'mov ax, 1234h'],
-            [6, 'mov ds, ax', 'mov ds, ax'], [8, 'call 11Bh', 'call 11Bh'], [11, 'mov bx, ax', 'mov bx, cx'],
-            [13, 'call far 1234h:0000h', 'call far 1234h:0000h'], [18, 'inc ax', 'inc ax']],
-        marks: { 11: { differs: true }, 3: { relocated: [[1, 2, 'immediate']] },
-            13: { relocated: [[3, 2, 'pointerSegment']] } },
+        rows: FIRST_ROWS.concat([[3, 'mov ax, 1234h', 'mov ax, 1234h'], [6, 'mov ds, ax', 'mov ds, ax'],
+            [8, 'call 11Bh', 'call 11Bh'], [11, 'mov bx, ax', 'mov bx, cx'],
+            [13, 'call far 1234h:0000h', 'call far 1234h:0000h'], [18, 'inc ax', 'inc ax']]),
+        marks: { 11: { differs: true } },
     },
     {
         what: 'a changed instruction of another length, the two files out of step and back',
@@ -97,8 +89,7 @@ const CASES = [
             [8, 'call 11Bh', 'call 11Bh'], [11, 'mov bx, ax', 'mov bx, ax'],
             [13, 'call far 1234h:0000h', 'call far 1234h:0000h'], [18, 'inc ax', 'mov al, 43h'], [19, 'inc bx', null],
             [20, 'ret', 'ret']],
-        marks: { 18: { differs: true }, 19: { differs: true }, 3: { relocated: [[1, 2, 'immediate']] },
-            13: { relocated: [[3, 2, 'pointerSegment']] } },
+        marks: { 18: { differs: true }, 19: { differs: true } },
     },
     {
         what: 'a jump whose prefix changed as well as its target: no target merely moved',
@@ -107,15 +98,14 @@ const CASES = [
         rows: [[3, 'mov ax, 1234h', 'mov ax, 1234h'], [6, 'mov ds, ax', 'mov ds, ax'], [8, 'call 11Bh', 'call 11Bh'],
             [11, 'mov bx, ax', 'mov bx, ax'], [13, 'call far 1234h:0000h', 'call far 1234h:0000h'],
             [18, 'jz 11Ah', 'jz 11Eh'], [21, 'nop', 'nop'], [22, 'nop', 'nop']],
-        marks: { 18: { differs: true }, 3: { relocated: [[1, 2, 'immediate']] },
-            13: { relocated: [[3, 2, 'pointerSegment']] } },
+        marks: { 18: { differs: true } },
     },
     {
         what: 'operands on relocated words: a segment loaded and a far call\'s segment',
         second: { 4: 0x40, 16: 0x40 }, difference: [4, 5],
         ruleStart: 0, start: 0,
-        rows: [[0, 'push bp', 'push bp'], [1, 'mov bp, sp', 'mov bp, sp'], [3, 'mov ax, 1234h', 'mov ax, 1240h'],
-            [6, 'mov ds, ax', 'mov ds, ax'], [8, 'call 11Bh', 'call 11Bh']],
+        rows: FIRST_ROWS.concat([[3, 'mov ax, 1234h', 'mov ax, 1240h'], [6, 'mov ds, ax', 'mov ds, ax'],
+            [8, 'call 11Bh', 'call 11Bh']]),
         marks: { 3: { differs: true, relocated: [[1, 2, 'immediate']] } },
     },
     {
@@ -125,7 +115,7 @@ const CASES = [
         rows: [[1, 'mov bp, sp', 'mov bp, sp'], [3, 'mov ax, 1234h', 'mov ax, 1234h'],
             [6, 'mov ds, ax', 'mov ds, ax'], [8, 'call 11Bh', 'call 11Bh'], [11, 'mov bx, ax', 'mov bx, ax'],
             [13, 'call far 1234h:0000h', 'call far 1240h:0000h'], [18, 'inc ax', 'inc ax'], [19, 'inc bx', 'inc bx']],
-        marks: { 13: { differs: true, relocated: [[3, 2, 'pointerSegment']] }, 3: { relocated: [[1, 2, 'immediate']] } },
+        marks: { 13: { differs: true, relocated: [[3, 2, 'pointerSegment']] } },
     },
     {
         what: 'a relocated word decoded across two instructions, the start moved into the far call',
@@ -141,7 +131,7 @@ const CASES = [
         second: { 0: 0x53 }, difference: [0, 1],
         ruleStart: 0, start: 0,
         rows: [[0, 'push bp', 'push bx'], [1, 'mov bp, sp', 'mov bp, sp'], [3, 'mov ax, 1234h', 'mov ax, 1234h']],
-        marks: { 0: { differs: true }, 3: { relocated: [[1, 2, 'immediate']] } },
+        marks: { 0: { differs: true } },
     },
     {
         what: 'the rule looks back 16 bytes and no further',
@@ -151,34 +141,18 @@ const CASES = [
             [45, 'nop', 'inc cx'], [46, 'nop', 'nop'], [47, 'nop', 'nop']],
         marks: { 45: { differs: true } },
     },
-    {
-        what: 'the start moved one byte on',
-        second: { 9: 0x40 }, difference: [9, 10], startShift: 1,
-        ruleStart: 0, start: 1,
-        rows: [[1, 'mov bp, sp', 'mov bp, sp'], [3, 'mov ax, 1234h', 'mov ax, 1234h'], [6, 'mov ds, ax', 'mov ds, ax'],
-            [8, 'call 11Bh', 'call 14Bh'], [11, 'mov bx, ax', 'mov bx, ax'], [13, 'call far 1234h:0000h', 'call far 1234h:0000h']],
-        marks: { 8: { differs: true, targetMoved: { first: 0x11B, second: 0x14B } },
-            3: { relocated: [[1, 2, 'immediate']] }, 13: { relocated: [[3, 2, 'pointerSegment']] } },
-    },
-    {
-        what: 'the start moved two bytes on, into an instruction',
-        second: { 9: 0x40 }, difference: [9, 10], startShift: 2,
-        ruleStart: 0, start: 2,
-        rows: [[2, 'in al, dx', 'in al, dx'], [3, 'mov ax, 1234h', 'mov ax, 1234h'], [6, 'mov ds, ax', 'mov ds, ax'],
-            [8, 'call 11Bh', 'call 14Bh'], [11, 'mov bx, ax', 'mov bx, ax'], [13, 'call far 1234h:0000h', 'call far 1234h:0000h']],
-        marks: { 8: { differs: true, targetMoved: { first: 0x11B, second: 0x14B } },
-            3: { relocated: [[1, 2, 'immediate']] }, 13: { relocated: [[3, 2, 'pointerSegment']] } },
-    },
-    {
-        what: 'the start moved back before the file\'s bytes stays at their first',
-        second: { 9: 0x40 }, difference: [9, 10], startShift: -1,
-        ruleStart: 0, start: 0,
-        rows: [[0, 'push bp', 'push bp'], [1, 'mov bp, sp', 'mov bp, sp'], [3, 'mov ax, 1234h', 'mov ax, 1234h'],
-            [6, 'mov ds, ax', 'mov ds, ax'], [8, 'call 11Bh', 'call 14Bh'], [11, 'mov bx, ax', 'mov bx, ax'],
-            [13, 'call far 1234h:0000h', 'call far 1234h:0000h']],
-        marks: { 8: { differs: true, targetMoved: { first: 0x11B, second: 0x14B } },
-            3: { relocated: [[1, 2, 'immediate']] }, 13: { relocated: [[3, 2, 'pointerSegment']] } },
-    },
+    Object.assign({
+        what: 'the start moved one byte on', startShift: 1,
+        ruleStart: 0, start: 1, rows: [[1, 'mov bp, sp', 'mov bp, sp']].concat(CALL_MOVED_ROWS), marks: CALL_MOVED_MARKS,
+    }, CALL_MOVED),
+    Object.assign({
+        what: 'the start moved two bytes on, into an instruction', startShift: 2,
+        ruleStart: 0, start: 2, rows: [[2, 'in al, dx', 'in al, dx']].concat(CALL_MOVED_ROWS), marks: CALL_MOVED_MARKS,
+    }, CALL_MOVED),
+    Object.assign({
+        what: 'the start moved back before the file\'s bytes stays at their first', startShift: -1,
+        ruleStart: 0, start: 0, rows: FIRST_ROWS.concat(CALL_MOVED_ROWS), marks: CALL_MOVED_MARKS,
+    }, CALL_MOVED),
 ];
 
 // The whole line the case expects on one side of a row.
@@ -213,10 +187,11 @@ function runCase(entry) {
         entry.what + ': starts at ' + result.start + ' (the rule: ' + result.ruleStart + '), not ' + entry.start +
         ' (' + entry.ruleStart + ')');
     check(result.rule === InstructionPair.START_RULE, entry.what + ': the rule\'s words');
+    const marks = Object.assign({}, RELOCATED_MARKS, entry.marks);
     const expected = entry.rows.map((row) => ({
         address: row[0],
-        first: expectedLine(row, 'first', entry.marks, first),
-        second: expectedLine(row, 'second', entry.marks, second),
+        first: expectedLine(row, 'first', marks, first),
+        second: expectedLine(row, 'second', marks, second),
     }));
     check(JSON.stringify(result.rows) === JSON.stringify(expected),
         entry.what + ':\n  got      ' + JSON.stringify(result.rows) + '\n  expected ' + JSON.stringify(expected));
@@ -237,9 +212,5 @@ Disassembler.ready.then(() => {
     const bytes = changed(CODE, {});
     check(throwsRange(() => InstructionPair.pair({ first: file(bytes, 8), second: file(bytes, 0),
         difference: { start: 4, end: 5 } })), 'a difference before a file\'s bytes is a RangeError');
-    if (failures > 0) {
-        console.log('instruction pair: ' + failures + ' of ' + checks + ' checks FAILED');
-        process.exit(1);
-    }
-    console.log('instruction pair: ' + CASES.length + ' pairs, ' + checks + ' checks passed');
+    finish((count) => CASES.length + ' pairs, ' + count + ' checks passed');
 });
