@@ -20,7 +20,8 @@ checks it against the native programs on the same files:
     request outside the page's own files; narrow and zoomed layouts
     without sideways scrolling; an accessibility audit (axe-core) of the
     page's states; in Chromium, tresk on pairs equal but for one byte at
-    the ends of its scan's stretches.
+    the ends of its scan's stretches; and the page's disassembler
+    decoding in each engine.
 
 What a driver cannot do is said in the output ("not in ENGINE: ...").
 
@@ -733,6 +734,20 @@ def check_scan_places(driver, url):
               '%s: tresk %s: not the native report (%r)' % (driver.engine, ' '.join(args), end))
 
 
+# The page's disassembler, its module instantiated under the page's
+# policy in this engine, on a relative call and a far jump.
+DECODE = '''
+const done = arguments[0];
+Disassembler.ready.then(() => done(Disassembler.decode(Uint8Array.from([0xE8, 0xFD, 0xFF, 0xEA, 0x78, 0x56, 0x34, 0x12]),
+    0x100, 8).map((line) => line.text)), (error) => done(['not ready: ' + error]));'''
+
+
+def check_disassembler(driver, where):
+    texts = driver.async_script(DECODE, timeout=60)
+    check(texts == ['call 100h', 'jmp far 1234h:5678h'],
+          '%s: %s: the disassembler in the page gives %r' % (driver.engine, where, texts))
+
+
 def run_table(driver, table, natives, where):
     """Runs every case; the number of cases that held."""
     held = 0
@@ -1133,6 +1148,7 @@ def test_engine(engine, f, table, natives, file_url, http_url, allowed, held):
         for url, where in ((file_url, 'file://'), (http_url, 'server')):
             open_page(driver, url)
             held[where] = run_table(driver, table, natives, where)
+            check_disassembler(driver, where)
             check_logs(driver, allowed[url], where)
         by_args = {' '.join(native[2]): (case, native) for case, native in zip(table, natives)}
         keyed = {'-H100': by_args['PROG.EXE PROG2.EXE -H100'][1], '-X': by_args['PROG.EXE -X'][1]}
