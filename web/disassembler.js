@@ -11,7 +11,7 @@
 // byte; decode gives up to maxCount instructions, in order:
 //
 //   { offset, length,        where its bytes lie in bytes
-//     text, mnemonic,        'call 0123h', 'call'; 'db 0FEh', 'db' for a
+//     text, mnemonic,        'call 10Fh', 'call'; 'db 0FEh', 'db' for a
 //     invalid,               byte that begins no instruction, or one the
 //                            bytes end inside (a line of that byte alone)
 //     branch,                null, or { target } for a relative jump or

@@ -76,7 +76,8 @@ static void writeInvalid(struct Line* line, uint32_t offset, uint8_t byte)
     static const char digits[] = "0123456789ABCDEF";
     char text[8] = "db ";
     char* at = text + 3;
-    if (byte >= 0xA0 || (byte < 0x10 && byte >= 0xA))
+    uint8_t firstDigit = byte >= 0x10 ? byte >> 4 : byte;
+    if (firstDigit >= 0xA)
         *at++ = '0';
     if (byte >= 0x10)
         *at++ = digits[byte >> 4];
@@ -166,7 +167,8 @@ uint32_t disassemble(const uint8_t* bytes, uint32_t size, uint32_t ip, struct Li
     ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_REAL_16, ZYDIS_STACK_WIDTH_16);
     initFormatter(&formatter);
     uint32_t count = 0;
-    for (uint32_t offset = 0; offset < size && count < maxCount; offset += lines[count++].length) {
+    uint32_t offset = 0;
+    while (offset < size && count < maxCount) {
         ZydisDecodedInstruction instruction;
         ZydisDecodedOperand operands[ZYDIS_MAX_OPERAND_COUNT];
         uint16_t at = (uint16_t)(ip + offset);
@@ -174,6 +176,8 @@ uint32_t disassemble(const uint8_t* bytes, uint32_t size, uint32_t ip, struct Li
             writeInstruction(&lines[count], offset, at, &formatter, &instruction, operands);
         else
             writeInvalid(&lines[count], offset, bytes[offset]);
+        offset += lines[count].length;
+        ++count;
     }
     return count;
 }
