@@ -322,11 +322,13 @@ LSM
 }
 
 # The browser page: the site folder of a web build (index.html, the page's
-# scripts and styles, programs.js with both programs inside) and the
-# licence, LICENSE.txt, all at the top of the archive, so that unpacked
-# anywhere its index.html opens as it is. Members in name order, 0644,
-# stamped SOURCE_DATE_EPOCH as UTC, no owners or further times (zip -X),
-# no folder entries (-D).
+# scripts and styles, programs.js with both programs inside, the
+# disassembler library's licences) and the licence, LICENSE.txt, all at
+# the top of the archive, so that unpacked anywhere its index.html opens
+# as it is. Members in name order, 0644, stamped SOURCE_DATE_EPOCH as UTC,
+# no owners or further times (zip -X), no folder entries (-D). The build
+# takes the disassembler's sources from the cache that
+# cmake/fetch_disassembler.cmake fills, and stops, naming it, without.
 web_zip() {
     local build=$work/build-web files=$work/web name=dravelin-$version-web.zip
     command -v em++ >/dev/null || { echo "release: no web archive, em++ is missing (Debian: emscripten)" >&2; exit 1; }

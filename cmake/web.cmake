@@ -40,9 +40,12 @@ set(DRAVELIN_WEB ON CACHE BOOL "Build the programs for the browser page and node
 
 # emcc's JavaScript optimizer runs under the node on PATH and needs acorn,
 # which Debian keeps in /usr/share/nodejs; a node from elsewhere (such as
-# nodesource's) does not look there by itself.
-set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
-set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+# nodesource's) does not look there by itself. C is the disassembler's
+# (web/disassembler/).
+foreach(language CXX C)
+  set(CMAKE_${language}_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+  set(CMAKE_${language}_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+endforeach()
 
 # WebAssembly's 128-bit vector instructions, which every current engine
 # runs (Chromium, Firefox, WebKit): the comparison's scan (tresk/compare.cpp)

@@ -4,8 +4,8 @@
 // each field of an MZ header lies and how vondle's report names it; the
 // name vondle opens. All of it comes from the programs' C++ code, through
 // the rules module of the WebAssembly build (web/rules/, carried in
-// programs.js as DravelinRules), instantiated here on the page; nothing
-// of it is decoded again in JavaScript.
+// programs.js as DravelinRules), instantiated on the page
+// (web/wasm-module.js); nothing of it is decoded again in JavaScript.
 //
 //   await ProgramRules.ready;
 //   ProgramRules.compareLayout(firstHead, firstLength, secondHead, secondLength, optionWords)
@@ -17,97 +17,21 @@
 // A head is a Uint8Array of the file's first bytes; a length a Number.
 // A call given fewer of the file's bytes than its rule reads throws a
 // RangeError. /work/briefs/rules-api.md has the whole interface.
-/* global DravelinRules */
+/* global DravelinRules, WasmModule */
 'use strict';
 
 const ProgramRules = (() => {
-    let rules = null;    // the module's exports, once ready
-    const decoder = new TextDecoder();
-    const encoder = new TextEncoder();
+    let rules = null;    // the module (WasmModule), once ready
 
-    function decodeBase64(text) {
-        const binary = atob(text);
-        const bytes = new Uint8Array(binary.length);
-        for (let i = 0; i < binary.length; ++i)
-            bytes[i] = binary.charCodeAt(i);
-        return bytes;
-    }
+    const ready = WasmModule.instantiate(DravelinRules.wasm, 'the rules module').then((module) => {
+        rules = module;
+    });
 
-    // The module links parts of the C library that would write, seek and
-    // exit; the rules never reach them, and an import that is called
-    // anyway says so. Memory growth needs no word: each view is taken
-    // afresh after a call.
-    function importsOf(compiled) {
-        const imports = {};
-        for (const { module, name } of WebAssembly.Module.imports(compiled)) {
-            imports[module] = imports[module] || {};
-            imports[module][name] = () => {
-                throw new Error('the rules module called ' + module + '.' + name);
-            };
-        }
-        if (imports.env && imports.env.emscripten_notify_memory_growth)
-            imports.env.emscripten_notify_memory_growth = () => {};
-        return imports;
-    }
-
-    const ready = (async () => {
-        const compiled = await WebAssembly.compile(decodeBase64(DravelinRules.wasm));
-        const instance = await WebAssembly.instantiate(compiled, importsOf(compiled));
-        if (instance.exports._initialize)
-            instance.exports._initialize();
-        rules = instance.exports;
-    })();
-
-    function memoryBytes() {
-        return new Uint8Array(rules.memory.buffer);
-    }
-
-    function wordsAt(address, count) {
-        return new Uint32Array(rules.memory.buffer, address, count);
-    }
-
-    // Runs body(take), where take(size) gives the address of that many
-    // bytes of the module's memory, all given back afterwards.
+    // Runs body(take) with the module's memory to take (WasmModule).
     function withMemory(body) {
         if (!rules)
             throw new Error('ProgramRules is not ready: await ProgramRules.ready first');
-        const taken = [];
-        const take = (size) => {
-            const address = rules.malloc(Math.max(1, size));
-            if (address === 0)
-                throw new RangeError('the rules module is out of memory');
-            taken.push(address);
-            return address;
-        };
-        try {
-            return body(take);
-        } finally {
-            for (const address of taken)
-                rules.free(address);
-        }
-    }
-
-    function bytesIn(take, bytes) {
-        const address = take(bytes.length);
-        memoryBytes().set(bytes, address);
-        return address;
-    }
-
-    function stringIn(take, text) {
-        const encoded = encoder.encode(text);
-        const address = take(encoded.length + 1);
-        const memory = memoryBytes();
-        memory.set(encoded, address);
-        memory[address + encoded.length] = 0;
-        return address;
-    }
-
-    function stringAt(address) {
-        if (address === 0)
-            return null;
-        const memory = memoryBytes();
-        const end = memory.indexOf(0, address);
-        return decoder.decode(memory.subarray(address, end));
+        return rules.withMemory(body);
     }
 
     function tooFew(what) {
@@ -119,16 +43,16 @@ const ProgramRules = (() => {
     // origin + k (mod 2^32).
     function compareLayout(firstHead, firstLength, secondHead, secondLength, optionWords) {
         return withMemory((take) => {
-            const first = bytesIn(take, firstHead);
-            const second = bytesIn(take, secondHead);
+            const first = rules.bytesIn(take, firstHead);
+            const second = rules.bytesIn(take, secondHead);
             const words = take(4 * optionWords.length);
-            const pointers = optionWords.map((word) => stringIn(take, word));
-            wordsAt(words, pointers.length).set(pointers);
+            const pointers = optionWords.map((word) => rules.stringIn(take, word));
+            rules.words(words, pointers.length).set(pointers);
             const out = take(8 * 4);
-            if (rules.rulesCompareLayout(first, firstHead.length, firstLength, second, secondHead.length,
+            if (rules.exports.rulesCompareLayout(first, firstHead.length, firstLength, second, secondHead.length,
                 secondLength, words, pointers.length, out) !== 0)
                 throw tooFew('compareLayout');
-            const w = wordsAt(out, 8);
+            const w = rules.words(out, 8);
             return {
                 runs: w[0] !== 0,
                 origin: w[1],
@@ -142,7 +66,7 @@ const ProgramRules = (() => {
     // part and the relocation table as far as vondle lists it, or the
     // whole file when it is shorter. Needs the first 28 at least.
     function headerExtent(head, fileLength) {
-        const extent = withMemory((take) => rules.rulesHeaderExtent(bytesIn(take, head), head.length, fileLength));
+        const extent = withMemory((take) => rules.exports.rulesHeaderExtent(rules.bytesIn(take, head), head.length, fileLength));
         if (extent < 0)
             throw tooFew('headerExtent');
         return Math.min(extent, fileLength);
@@ -162,17 +86,17 @@ const ProgramRules = (() => {
     // its number). label is the report's label, or what the bytes are
     // where no line of the report shows them.
     function fieldOf(w, fileLength) {
-        const [label, pairLabel] = [stringAt(w[4]), stringAt(w[5])];
+        const [label, pairLabel] = [rules.stringAt(w[4]), rules.stringAt(w[5])];
         const field = {
             offset: w[0],
             length: w[1],
-            name: stringAt(w[3]),
-            label: label !== null ? label : stringAt(w[3]),
+            name: rules.stringAt(w[3]),
+            label: label !== null ? label : rules.stringAt(w[3]),
             lines: [label, pairLabel].filter((line) => line !== null),
             pastEnd: w[0] + w[1] > fileLength,
         };
         if (w[7] === 0) {
-            field.key = stringAt(w[2]);
+            field.key = rules.stringAt(w[2]);
             field.value = w[6];
         } else {
             field.entry = w[7];
@@ -188,13 +112,13 @@ const ProgramRules = (() => {
     function headerLayout(head, fileLength) {
         return withMemory((take) => {
             const out = take(4 * LAYOUT_WORDS);
-            if (rules.rulesHeaderLayout(bytesIn(take, head), head.length, fileLength, out) !== 0)
+            if (rules.exports.rulesHeaderLayout(rules.bytesIn(take, head), head.length, fileLength, out) !== 0)
                 throw tooFew('headerLayout');
-            const w = Array.from(wordsAt(out, LAYOUT_WORDS));
-            const sizedLength = new Int32Array(rules.memory.buffer, out, LAYOUT_WORDS)[3];
+            const w = Array.from(rules.words(out, LAYOUT_WORDS));
+            const sizedLength = new Int32Array(rules.exports.memory.buffer, out, LAYOUT_WORDS)[3];
             const fields = [];
             for (let n = 0; n < w[11]; ++n)
-                fields.push(fieldOf(wordsAt(w[12] + 4 * FIELD_WORDS * n, FIELD_WORDS), fileLength));
+                fields.push(fieldOf(rules.words(w[12] + 4 * FIELD_WORDS * n, FIELD_WORDS), fileLength));
             const header = {};
             for (const field of fields.filter((f) => f.key))
                 header[field.key] = field.value;
@@ -220,7 +144,7 @@ const ProgramRules = (() => {
     // The name vondle opens for a name typed: the picked file is mounted
     // under it.
     function programName(typed) {
-        return withMemory((take) => stringAt(rules.rulesProgramName(stringIn(take, typed))));
+        return withMemory((take) => rules.stringAt(rules.exports.rulesProgramName(rules.stringIn(take, typed))));
     }
 
     return { ready, compareLayout, headerExtent, headerLayout, headerFields, programName };

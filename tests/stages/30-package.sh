@@ -332,6 +332,10 @@ web=()
 web_missing=$(first_missing em++:emscripten zip:zip unzip:unzip)
 if [ -z "$web_missing" ]; then
     web=(web_zip)
+    # The web build's disassembler library, which it takes from the
+    # sources cache (cmake/fetch_disassembler.cmake).
+    cmake -P cmake/fetch_disassembler.cmake >"$work/fetch.log" 2>&1 ||
+        { cat "$work/fetch.log" >&2; fail "the disassembler's sources could not be fetched"; }
 else
     skip "the web archive" "$web_missing is missing"
 fi

@@ -81,6 +81,10 @@ fail() {
 cmake --preset default -B "$native" >"$work/native.log" 2>&1 &&
     cmake --build "$native" -j"$jobs" --target tresk vondle >>"$work/native.log" 2>&1 ||
     { tail -n 30 "$work/native.log" >&2; fail "the native build in $native failed"; }
+# The disassembler's pinned sources, which the web build takes from the
+# cache that this downloads them into (cmake/fetch_disassembler.cmake).
+cmake -P cmake/fetch_disassembler.cmake >"$work/fetch.log" 2>&1 ||
+    { cat "$work/fetch.log" >&2; fail "the disassembler's sources could not be fetched"; }
 cmake --preset web -B "$build" >"$work/web.log" 2>&1 &&
     cmake --build "$build" -j"$jobs" >>"$work/web.log" 2>&1 ||
     { tail -n 30 "$work/web.log" >&2; fail "the web build in $build failed"; }
@@ -137,8 +141,10 @@ fi
 # The web build's scan of equal bytes against the native program's.
 run_check "$python" tests/web/scan_offsets_test.py "$build" "$native"
 # The page's own parts that need no browser, under node: the report
-# view's text, the byte view's blocks, the worker's file system, and the
-# page's rules (the site's rules module) against the native programs.
+# view's text, the byte view's blocks, the worker's file system, the
+# page's rules (the site's rules module) against the native programs, the
+# disassembler against ndisasm (tests/web/opcodes16.asm assembled by nasm,
+# and the samples), and the instruction pairs it gives at a difference.
 node_test() {
     node "$@" >"$work/node-test.log" 2>&1 ||
         { tail -n 30 "$work/node-test.log" >&2; fail "$1 failed"; }
@@ -148,6 +154,12 @@ node_test tests/web/report_text_test.js
 node_test tests/web/difference_blocks_test.js
 node_test tests/web/file_window_fs_test.js
 node_test tests/web/program_rules_test.js "$build/site" "$native"
+if command -v nasm >/dev/null && command -v ndisasm >/dev/null; then
+    node_test tests/web/disassembler_test.js "$build/site"
+else
+    lacking "nasm and ndisasm" nasm "the disassembler against ndisasm"
+fi
+node_test tests/web/instruction_pair_test.js "$build/site"
 
 # The npm tools, as the lock file pins them, beside the web build.
 modules=$build/npm/node_modules

@@ -14,6 +14,7 @@
 const fs = require('fs');
 const path = require('path');
 const vm = require('vm');
+const { checks } = require('./checks');
 
 const context = vm.createContext({ DOMException });
 for (const name of ['byte-grid.js', 'difference-blocks.js'])
@@ -21,16 +22,7 @@ for (const name of ['byte-grid.js', 'difference-blocks.js'])
 vm.runInContext('this.DifferenceBlocks = DifferenceBlocks;', context);
 const { DifferenceBlocks } = context;
 
-let failures = 0;
-let checks = 0;
-function check(ok, what) {
-    ++checks;
-    if (!ok) {
-        if (failures < 20)
-            console.log('difference blocks: FAILED: ' + what);
-        ++failures;
-    }
-}
+const { check, finish } = checks('difference blocks');
 
 // The table as tresk keeps it, from the bytes one by one.
 function tableOf(a, b, stretch) {
@@ -150,9 +142,5 @@ function pairs() {
     const b = a.map((byte, at) => at >= 100 && at < 60000 ? 9 : 0);
     for (const stretch of [16, 4096])
         await checkPair('one run of 59900 bytes, stretches of ' + stretch, a.slice(0, 61000), b.slice(0, 61000), stretch);
-    if (failures > 0) {
-        console.log('difference blocks: FAILED ' + failures + ' of ' + checks + ' checks');
-        process.exit(1);
-    }
-    console.log('difference blocks: ' + checks + ' checks of each block, the next and the previous, held');
+    finish((count) => count + ' checks of each block, the next and the previous, held');
 })();

@@ -12,20 +12,13 @@
 const fs = require('fs');
 const path = require('path');
 const vm = require('vm');
+const { checks } = require('./checks.js');
 
 const kErrnoIo = 29;
 const kErrnoNoEntry = 44;
 const kWindow = 5;
 
-let failures = 0;
-let checks = 0;
-function check(ok, what) {
-    ++checks;
-    if (!ok) {
-        console.log('file window fs: FAILED: ' + what);
-        ++failures;
-    }
-}
+const { check, finish } = checks('file window fs');
 
 // A picked file: its bytes, and what the browser says when the worker
 // (refuseHere) or the page (refuseOnPage) reads it from byte hereFrom or
@@ -379,6 +372,4 @@ for (const reason of ['NotFoundError', 'NotReadableError', 'AbortError', 'Securi
     check(gone.read(gone.open(0), 0, 3) === 'errno ' + kErrnoIo, 'an empty file gone is a read error');
 }
 
-if (failures > 0)
-    process.exit(1);
-console.log('file window fs: ' + checks + ' checks passed');
+finish((count) => count + ' checks passed');

@@ -20,7 +20,8 @@ checks it against the native programs on the same files:
     request outside the page's own files; narrow and zoomed layouts
     without sideways scrolling; an accessibility audit (axe-core) of the
     page's states; in Chromium, tresk on pairs equal but for one byte at
-    the ends of its scan's stretches.
+    the ends of its scan's stretches; and the page's disassembler
+    decoding in each engine.
 
 What a driver cannot do is said in the output ("not in ENGINE: ...").
 
@@ -493,6 +494,14 @@ def check_scan_places(driver, url):
               '%s: tresk %s: not the native report (%r)' % (driver.engine, ' '.join(args), end))
 
 
+def check_disassembler(driver, where):
+    """The page's disassembler, its module instantiated under the page's
+    policy in this engine, on a relative call and a far jump."""
+    texts = call_async(driver, 'decoded-texts', [0xE8, 0xFD, 0xFF, 0xEA, 0x78, 0x56, 0x34, 0x12], 0x100, timeout=60)
+    check(texts == ['call 100h', 'jmp far 1234h:5678h'],
+          '%s: %s: the disassembler in the page gives %r' % (driver.engine, where, texts))
+
+
 def run_table(driver, table, natives, where):
     """Runs every case; the number of cases that held."""
     held = 0
@@ -926,6 +935,7 @@ def test_engine(engine, f, table, natives, urls, allowed, held):
         for way, url in urls.items() if chosen('cases') else ():
             open_page(driver, url)
             held[way] = run_table(driver, table, natives, way)
+            check_disassembler(driver, way)
             check_logs(driver, allowed[url], way)
         for what, ways, engines, run in checks(engine, f, table, natives, big, downloads, allowed):
             if chosen(what) and (engines is None or engine in engines):

@@ -14,27 +14,16 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const vm = require('vm');
+const { checks } = require('./checks.js');
+const { siteModules } = require('./site_scripts.js');
 
 const [site, native] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'program-rules-'));
 process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
 
-let failures = 0;
-let checks = 0;
-function check(ok, what) {
-    ++checks;
-    if (!ok) {
-        console.log('program rules: FAILED: ' + what);
-        ++failures;
-    }
-    return ok;
-}
+const { check, finish } = checks('program rules');
 
-const context = vm.createContext({ atob, TextDecoder, TextEncoder, WebAssembly });
-vm.runInContext(fs.readFileSync(path.join(site, 'programs.js'), 'utf8') + '\n' +
-    fs.readFileSync(path.join(site, 'program-rules.js'), 'utf8') + '\nthis.ProgramRules = ProgramRules;', context);
-const rules = context.ProgramRules;
+const rules = siteModules(site, ['wasm-module.js', 'program-rules.js'], ['ProgramRules']).ProgramRules;
 
 // ---- fixtures ---------------------------------------------------------
 
@@ -319,7 +308,5 @@ function main() {
 
 rules.ready.then(() => {
     main();
-    if (failures > 0)
-        process.exit(1);
-    console.log('program rules: ' + checks + ' checks passed');
+    finish((count) => count + ' checks passed');
 });

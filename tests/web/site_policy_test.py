@@ -388,28 +388,34 @@ def check_glue(name, tree):
               % (name, function, found.get(function) or 'no network interface', GLUE.get(function) or 'none'))
 
 
+# The page's own WebAssembly modules in programs.js: each a declaration
+# of an object holding the module's wasm alone, which the page
+# instantiates itself (web/wasm-module.js) and which brings no script.
+OWN_MODULES = ['DravelinRules', 'DravelinDisassembler']
+
+
 def programs_parts(tree):
     """programs.js as its generator writes it: a declaration of
     DravelinPrograms, an object of string literals: the worker's script
-    and each program's { script, wasm }; then one of DravelinRules, the
-    rules module's { wasm } alone, which the page instantiates itself and
-    which brings no script. {name: text}, the worker's as 'worker' and
-    each program's em++ script under its name; None (with a failure said)
+    and each program's { script, wasm }; then one of each of OWN_MODULES,
+    its { wasm } alone. {name: text}, the worker's as 'worker' and each
+    program's em++ script under its name; None (with a failure said)
     where it holds anything else."""
     is_string = lambda node: node['type'] == 'Literal' and isinstance(node.get('value'), str)
     is_base64 = lambda node: is_string(node) and re.fullmatch('[A-Za-z0-9+/]*={0,2}', node['value'])
     body = tree['body']
     declared = [d for statement in body if statement['type'] == 'VariableDeclaration'
                 for d in statement['declarations']]
-    if not check(len(body) == 2 and len(declared) == 2 and
-                 [d['id'].get('name') for d in declared] == ['DravelinPrograms', 'DravelinRules'] and
+    names = ['DravelinPrograms'] + OWN_MODULES
+    if not check(len(body) == len(names) and [d['id'].get('name') for d in declared] == names and
                  all((d['init'] or {}).get('type') == 'ObjectExpression' for d in declared),
-                 'programs.js: not the declarations of DravelinPrograms and DravelinRules, two objects'):
+                 'programs.js: not the declarations of %s, one object each' % ', '.join(names)):
         return None
-    rules = {p.get('key', {}).get('name'): p.get('value', {}) for p in declared[1]['init']['properties']}
-    if not check(set(rules) == {'wasm'} and is_base64(rules['wasm']),
-                 'programs.js: DravelinRules holds more than its module\'s wasm'):
-        return None
+    for name, declaration in zip(OWN_MODULES, declared[1:]):
+        fields = {p.get('key', {}).get('name'): p.get('value', {}) for p in declaration['init']['properties']}
+        if not check(set(fields) == {'wasm'} and is_base64(fields['wasm']),
+                     'programs.js: %s holds more than its module\'s wasm' % name):
+            return None
     parts = {}
     for entry in declared[0]['init']['properties']:
         key = entry.get('key', {}).get('name')

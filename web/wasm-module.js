@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// The page's own WebAssembly modules, the rules (web/rules/, for
+// web/program-rules.js) and the disassembler (web/disassembler/, for
+// web/disassembler.js): programs.js carries each one's bytes in base64 and
+// no script of em++'s comes with them, since the page may run no script
+// made from text, so they are instantiated here, on the page itself.
+//
+//   const module = await WasmModule.instantiate(base64, 'the rules module');
+//   module.exports.someEntry(...);
+//   module.withMemory((take) => module.exports.someEntry(module.bytesIn(take, bytes)));
+//   module.stringAt(address), module.bytes(), module.words(address, count), module.view()
+'use strict';
+
+const WasmModule = (() => {
+    function decodeBase64(text) {
+        const binary = atob(text);
+        const bytes = new Uint8Array(binary.length);
+        for (let i = 0; i < binary.length; ++i)
+            bytes[i] = binary.charCodeAt(i);
+        return bytes;
+    }
+
+    // A module links parts of the C library that would write, seek and
+    // exit; its entries never reach them, and an import that is called
+    // anyway says so. Memory growth needs no word: each view is taken
+    // afresh after a call.
+    function importsOf(compiled, name) {
+        const imports = {};
+        for (const { module, name: imported } of WebAssembly.Module.imports(compiled)) {
+            imports[module] = imports[module] || {};
+            imports[module][imported] = () => {
+                throw new Error(name + ' called ' + module + '.' + imported);
+            };
+        }
+        if (imports.env && imports.env.emscripten_notify_memory_growth)
+            imports.env.emscripten_notify_memory_growth = () => {};
+        return imports;
+    }
+
+    // What the callers use of one instance: its exports, views of its
+    // memory (taken at each use, since a call may grow the memory), and
+    // calls given memory for their arguments, all given back afterwards.
+    function helpersOf(exports, name) {
+        const decoder = new TextDecoder();
+        const encoder = new TextEncoder();
+        const bytes = () => new Uint8Array(exports.memory.buffer);
+        const words = (address, count) => new Uint32Array(exports.memory.buffer, address, count);
+        const view = () => new DataView(exports.memory.buffer);
+
+        // Runs body(take), where take(size) gives the address of that many
+        // bytes of the module's memory.
+        function withMemory(body) {
+            const taken = [];
+            const take = (size) => {
+                const address = exports.malloc(Math.max(1, size));
+                if (address === 0)
+                    throw new RangeError(name + ' is out of memory');
+                taken.push(address);
+                return address;
+            };
+            try {
+                return body(take);
+            } finally {
+                for (const address of taken)
+                    exports.free(address);
+            }
+        }
+
+        function bytesIn(take, data) {
+            const address = take(data.length);
+            bytes().set(data, address);
+            return address;
+        }
+
+        function stringIn(take, text) {
+            const encoded = encoder.encode(text);
+            const address = take(encoded.length + 1);
+            const memory = bytes();
+            memory.set(encoded, address);
+            memory[address + encoded.length] = 0;
+            return address;
+        }
+
+        // The string at an address, up to its NUL or, in a field of a
+        // record, up to the field's end; null for the address 0.
+        function stringAt(address, size) {
+            if (address === 0)
+                return null;
+            const memory = bytes();
+            const field = memory.subarray(address, size === undefined ? memory.length : address + size);
+            const end = field.indexOf(0);
+            return decoder.decode(end < 0 ? field : field.subarray(0, end));
+        }
+
+        return { exports, bytes, words, view, withMemory, bytesIn, stringIn, stringAt };
+    }
+
+    // name says which module it is in its errors.
+    async function instantiate(base64, name) {
+        const compiled = await WebAssembly.compile(decodeBase64(base64));
+        const instance = await WebAssembly.instantiate(compiled, importsOf(compiled, name));
+        if (instance.exports._initialize)
+            instance.exports._initialize();
+        return helpersOf(instance.exports, name);
+    }
+
+    return { instantiate };
+})();
