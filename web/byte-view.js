@@ -10,9 +10,13 @@
 // first byte current and the report's rows inside it lit; the cursor also
 // moves by key, click, Go to address, and a row chosen in the report or a
 // mark of the map. The status line tells, after every move, the address,
-// both files' bytes there and the block it is in. Only the rows on screen
-// are read and kept.
-/* global ByteGrid, BytePane, DifferenceBlocks, FileBytes, PageParts */
+// both files' bytes there, the block it is in and what the difference is
+// (web/relocated-words.js: a relocated segment word, a word relocated in
+// one file only, code or data, the tail); a line above the bytes sums up
+// the relocated words that differ, and Hide relocated words leaves them
+// out of the steps and the count. Only the rows on screen are read and
+// kept, and the relocated words' bytes.
+/* global ByteGrid, BytePane, DifferenceBlocks, FileBytes, PageParts, RelocatedWords */
 'use strict';
 
 const ByteView = (() => {
@@ -46,18 +50,36 @@ const ByteView = (() => {
         return { address: parseInt(digits, 16) };
     }
 
+    // The instruction pointer at a compared offset, for the instructions'
+    // jumps, the same for both files, since they line up on the compared
+    // offset: in an MZ program (File1, or File2 where File1 is none), from
+    // the segment its entry point is in (the load image starts the compared
+    // bytes), wherever the offset lies in that segment's 64 KiB; elsewhere,
+    // and where neither file is MZ, the address's low 16 bits, as a .COM
+    // program at origin 100h has it.
+    function instructionPointer(header, origin) {
+        const base = header ? header.header.initialCs * 16 : 0;
+        return (offset) => {
+            const ip = offset - base;
+            return header && ip >= 0 && ip < 0x10000 ? ip : (origin + offset) % 0x10000;
+        };
+    }
+
     // root: the view's element, holding its buttons, the Go to address
     // field, a status line and the two sides (each a .byte-side region
     // with a .byte-title and an empty .byte-grid).
     function create(root) {
-        const { previousButton, nextButton, addressField, goButton, status, note } = PageParts.find(root, {
-            previousButton: '.previous-difference',
-            nextButton: '.next-difference',
-            addressField: '.go-to-address',
-            goButton: '.go',
-            status: '.byte-status',
-            note: '.byte-note',
-        });
+        const { previousButton, nextButton, addressField, goButton, status, note, summary, hideBox } =
+            PageParts.find(root, {
+                previousButton: '.previous-difference',
+                nextButton: '.next-difference',
+                addressField: '.go-to-address',
+                goButton: '.go',
+                status: '.byte-status',
+                note: '.byte-note',
+                summary: '.relocation-summary',
+                hideBox: '.hide-relocated',
+            });
         const sides = Array.from(root.querySelectorAll('.byte-side'), (region) => ({
             title: region.querySelector('.byte-title'),
             element: region.querySelector('.byte-grid'),
@@ -68,8 +90,11 @@ const ByteView = (() => {
         let fresh = true;    // no block gone to since the run: Next goes to the first
         let moves = 0;       // the last move; a late answer tells nothing of an earlier one
         let told = '';       // the report's lines last lit from here
+        let selection = null;  // the bytes chosen elsewhere (an instruction's), [start, end), or null
         let stepping = Promise.resolve();
         let onChoose = () => {};
+        let onMove = () => {};
+        let onKinds = () => {};
 
         const say = (text) => { status.textContent = text; };
         const addressOf = (offset) => addressText((state.origin + offset) % ADDRESSES);
@@ -78,16 +103,57 @@ const ByteView = (() => {
             return addressOf(start) + '-' + addressOf(end - 1) + ', ' + plural(end - start, 'byte', 'bytes');
         }
 
+        const hiding = () => hideBox.checked;
+
+        // Whether the block is a run of relocated words and nothing else.
+        function relocatedRun(found) {
+            const runs = state.relocatedRuns;
+            const at = ByteGrid.lastAtOrBefore(runs, found.start);
+            return !found.tail && at >= 0 && runs[at] === found.start;
+        }
+
+        const hidden = (found) => hiding() && relocatedRun(found);
+
+        // The blocks counted, and a block's number among them: with the
+        // relocated words hidden, those before it are not.
+        function blockCount() {
+            return state.blocks.count - (hiding() ? state.relocatedRuns.length : 0);
+        }
+
+        function numberOf(found) {
+            return found.number - (hiding() ? ByteGrid.lastAtOrBefore(state.relocatedRuns, found.start - 1) + 1 : 0);
+        }
+
         function blockText(found) {
             if (!found)
                 return 'no difference here';
-            let text = 'block ' + found.number.toLocaleString('en') + ' of ' + state.blocks.count.toLocaleString('en') +
+            if (hidden(found))
+                return 'a run of relocated words at ' + rangeText(found.start, found.end) + ', hidden';
+            let text = 'block ' + numberOf(found).toLocaleString('en') + ' of ' + blockCount().toLocaleString('en') +
                 ' at ' + rangeText(found.start, found.end);
             if (found.tail) {
                 const longer = state.counts[0] > state.counts[1] ? 1 : 2;
                 text += ', File' + longer + '\'s tail, past the end of File' + (3 - longer);
             }
             return text;
+        }
+
+        // What the differing byte at offset is, with the relocated word's
+        // values where it is one.
+        function kindText(offset) {
+            const kind = state.words.kindOf(offset);
+            if (kind === 'tail')
+                return '';
+            if (kind === 'code')
+                return '; code or data';
+            const word = state.words.wordHolding(offset);
+            if (kind === 'one-file')
+                return '; a word relocated in File' + (word.in[0] ? 1 : 2) + ' only, at ' + addressOf(word.start);
+            const at = word.start - state.span.start;
+            const values = state.span.bytes.map((bytes) => bytes[at] | bytes[at + 1] << 8);
+            const difference = (values[1] - values[0] + 0x10000) % 0x10000;
+            return '; a relocated segment word at ' + addressOf(word.start) + ': File1 ' + ByteGrid.hex(values[0], 4) +
+                'h, File2 ' + ByteGrid.hex(values[1], 4) + 'h, ' + ByteGrid.hex(difference, 4) + 'h more';
         }
 
         function sideText(n, bytes) {
@@ -133,6 +199,7 @@ const ByteView = (() => {
                 marked,
                 current: holding ? holding.start : -1,
                 cursor: pane.cursor(),
+                selected: selection ? [selection] : undefined,
             };
             grids.forEach((grid, n) => grid.render(Object.assign({
                 bytes: bytes[n],
@@ -182,9 +249,10 @@ const ByteView = (() => {
         // and the block. gone: the block gone to, or null; lines: the
         // report's lines to light, or undefined for the row that covers
         // the offset; tell: whether the report and the map hear of it.
-        async function place(offset, { gone = null, lines, jumped = false, tell = true } = {}) {
+        async function place(offset, { gone = null, lines, jumped = false, tell = true, chosen = null } = {}) {
             const move = ++moves;
             block = gone;
+            selection = chosen;
             fresh = false;
             pane.moveTo(offset, jumped);
             if (lines === undefined) {
@@ -202,13 +270,50 @@ const ByteView = (() => {
             const { from, bytes, holding } = state.drawn;
             const at = offset - from;
             const here = bytes.map((side) => at < side.length ? side[at] : null);
-            say(addressOf(offset) + ': ' + sideText(0, here) + ', ' + sideText(1, here) + '; ' + blockText(holding) + '.');
+            const differs = here[0] !== here[1] && here[0] !== null && here[1] !== null;
+            say(addressOf(offset) + ': ' + sideText(0, here) + ', ' + sideText(1, here) + '; ' + blockText(holding) +
+                (differs ? kindText(offset) : '') + '.');
+            onMove({ offset, block: holding, chosen });
+        }
+
+        // Bytes chosen elsewhere, such as an instruction's: selected on
+        // both sides, the cursor on the first.
+        function select(start, end) {
+            return state ? place(start, { jumped: true, chosen: [start, end] }) : null;
+        }
+
+        // Both files' compared bytes from start up to end.
+        function bytesOf(start, end) {
+            return Promise.all(state.readers.map((reader) => reader.bytes(start, end)));
+        }
+
+        // The relocated words' bytes, read once, for the summary, the
+        // status and the runs that Hide relocated words leaves out.
+        async function readRelocatedWords(picked, placed) {
+            const extent = state.words.extent();
+            if (!extent)
+                return { start: 0, bytes: [new Uint8Array(0), new Uint8Array(0)] };
+            const bytes = await Promise.all(placed.map((side, n) =>
+                FileBytes.readSlice(picked[n], side.start + extent.start, side.start + extent.end)));
+            return { start: extent.start, bytes };
+        }
+
+        function sayCount() {
+            const count = blockCount();
+            previousButton.disabled = count === 0;
+            nextButton.disabled = count === 0;
+            say(state.length === 0 ? 'No bytes are compared.' : count === 0 ? 'No byte differs' +
+                (state.blocks.count > 0 ? ' but relocated words, hidden.' : '.') :
+                plural(count, 'block differs', 'blocks differ') + ' (' + plural(state.rows.length, 'row', 'rows') +
+                ' of the report): Next difference goes to the first.');
         }
 
         // picked: the two Files; layout: ProgramRules.compareLayout's
         // answer for them; rows: ReportRows.parse of the report; table:
-        // where tresk found runs of differing bytes (the run's blocks).
-        function show(picked, layout, rows, table) {
+        // where tresk found runs of differing bytes (the run's blocks);
+        // headers: ProgramRules.headerLayout's answer for each file that
+        // is MZ, null for one that is not.
+        async function show(picked, layout, rows, table, headers) {
             const placed = [layout.first, layout.second];
             const counts = placed.map((side) => side.count);
             const compared = Math.min(counts[0], counts[1]);
@@ -223,7 +328,20 @@ const ByteView = (() => {
                 firstLine: rows.firstLine,
                 readers: [0, 1].map((n) => fileReader(n)),
                 blocks: DifferenceBlocks.create(table, [0, 1].map((n) => fileReader(n, table.intervalBytes)), counts),
+                words: RelocatedWords.create({
+                    tables: headers.map((header, n) => header && RelocatedWords.tableOf(header, placed[n].start)),
+                    compared,
+                }),
+                ip: instructionPointer(headers[0] || headers[1], layout.origin),
             };
+            const shown = state;
+            const span = await readRelocatedWords(picked, placed);
+            if (shown !== state)
+                return false;
+            state.span = span;
+            state.relocatedRuns = state.words.relocatedRuns(span);
+            summary.textContent = state.words.summarise(span);
+            summary.hidden = summary.textContent === '';
             pane.reset(state.length);
             block = null;
             fresh = true;
@@ -234,13 +352,35 @@ const ByteView = (() => {
                 'from file offset ' + side.start.toString(16).toUpperCase() + 'h, after its header';
             note.textContent = 'The compared bytes, as the report compares them: ' +
                 placed.map((side, n) => 'File' + (n + 1) + '\'s ' + fromWhere(side)).join('; ') + '.';
-            const count = state.blocks.count;
-            previousButton.disabled = count === 0;
-            nextButton.disabled = count === 0;
-            say(state.length === 0 ? 'No bytes are compared.' : count === 0 ? 'No byte differs.' :
-                plural(count, 'block differs', 'blocks differ') + ' (' + plural(state.rows.length, 'row', 'rows') +
-                ' of the report): Next difference goes to the first.');
+            sayCount();
+            tellKinds();
             return pane.draw();
+        }
+
+        // What the report's line says of a row: the kind of its byte, the
+        // row dimmed where relocated words are hidden; null for no row.
+        function markOfLine(line) {
+            const row = line - state.firstLine;
+            if (row < 0 || row >= state.rows.length)
+                return null;
+            const offset = state.rows[row];
+            const kind = state.words.kindOf(offset);
+            if (kind === 'relocated')
+                return { text: 'relocated', dim: hiding() };
+            if (kind === 'one-file')
+                return { text: 'File' + (state.words.wordHolding(offset).in[0] ? 1 : 2) + ' only', dim: false };
+            return { text: 'code/data', dim: false };
+        }
+
+        // The map and the report hear what each row is, and whether the
+        // relocated words are hidden.
+        function tellKinds() {
+            const shown = state;
+            onKinds({
+                kindOf: (address) => shown.words.kindOf((address - shown.origin) >>> 0),
+                markOfLine: (line) => shown === state ? markOfLine(line) : null,
+                hiding: hiding(),
+            });
         }
 
         function clear() {
@@ -249,6 +389,8 @@ const ByteView = (() => {
             pane.clear();
             say('');
             note.textContent = '';
+            summary.textContent = '';
+            summary.hidden = true;
             sides.forEach((side, n) => { side.title.textContent = 'File' + (n + 1); });
         }
 
@@ -265,8 +407,10 @@ const ByteView = (() => {
                 return;
             const shown = state;
             const cursor = pane.cursor();
-            const found = direction > 0 ? await state.blocks.after(fresh ? -1 : cursor) :
+            let found = direction > 0 ? await state.blocks.after(fresh ? -1 : cursor) :
                 fresh ? null : await state.blocks.before(cursor);
+            while (found && hidden(found))
+                found = await (direction > 0 ? state.blocks.after(found.start) : state.blocks.before(found.start));
             if (shown !== state)
                 return;
             if (!found) {
@@ -305,6 +449,14 @@ const ByteView = (() => {
             return place(state.rows[row], { lines: [line, line], jumped: true, tell: false });
         }
 
+        hideBox.addEventListener('change', () => {
+            if (!state)
+                return;
+            sayCount();
+            tellKinds();
+            if (!fresh)
+                place(pane.cursor(), { gone: block, lines: told ? told.split('-').map(Number) : undefined, tell: false });
+        });
         previousButton.addEventListener('click', () => step(-1));
         nextButton.addEventListener('click', () => step(1));
         goButton.addEventListener('click', goToAddress);
@@ -324,7 +476,14 @@ const ByteView = (() => {
             show,
             clear,
             showLine,
+            select,
+            bytesOf,
+            addressOf,
+            words: () => state.words,
+            ip: () => state.ip,
             onChoose: (callback) => { onChoose = callback; },
+            onMove: (callback) => { onMove = callback; },
+            onKinds: (callback) => { onKinds = callback; },
         };
     }
 

@@ -2,7 +2,7 @@
 // The two tools of the page: their tabs, their forms, a run of the
 // program in its worker with progress and Cancel, and the results: the
 // command line, the exit status, the report, its picture, Save and Copy.
-/* global ByteView, DifferenceMap, DravelinRunner, FileBytes, FileSlots, HeaderBytes, LayoutPicture, PageParts, ProgramRules, ReportRows, ReportView, ToolArguments */
+/* global ByteView, DataInspector, DifferenceMap, DravelinRunner, FileBytes, FileSlots, HeaderBytes, HeaderPair, InstructionView, LayoutPicture, PageParts, ProgramRules, ReportRows, ReportView, ToolArguments */
 'use strict';
 
 (() => {
@@ -52,12 +52,28 @@
             caption: '.picture-caption',
             report: '.report',
         });
-        parts.view = ReportView.create(parts.report);
+        parts.view = ReportView.create(parts.report, panel.querySelector('.report-marks'));
         return parts;
     }
 
     async function readHead(file) {
         return FileBytes.readSlice(file, 0, HEAD_BYTES);
+    }
+
+    // A header as vondle reads it (ProgramRules.headerLayout), from as
+    // many of the file's first bytes as its rule reads.
+    async function headerLayoutOf(file, head) {
+        const extent = ProgramRules.headerExtent(head, file.size);
+        const bytes = extent > head.length ? await FileBytes.readSlice(file, 0, extent) : head;
+        return ProgramRules.headerLayout(bytes, file.size);
+    }
+
+    // vondle's report of a file, the listing left out, as the Header tool
+    // runs it; null where the run gives none.
+    async function headerReport(file) {
+        const run = ToolArguments.headerRun(file, true);
+        const outcome = await DravelinRunner.run({ program: run.program, args: run.args, files: run.files }).done;
+        return outcome.output && outcome.status === 0 ? ReportView.byteText(outcome.output) : null;
     }
 
     // The picked files, each with its first bytes; a line of text instead
@@ -216,6 +232,9 @@
         const options = panel.querySelector('#compare-options');
         const bytesElement = panel.querySelector('.byte-view');
         const bytes = ByteView.create(bytesElement);
+        const instructions = InstructionView.create(panel.querySelector('.instructions'));
+        const inspector = DataInspector.create(panel.querySelector('.inspector'));
+        const headers = HeaderPair.create(panel.querySelector('.header-pair'));
         const tool = {
             program: 'tresk',
             figure: canvas.closest('figure'),
@@ -223,6 +242,9 @@
             clear: () => {
                 map.clear();
                 bytes.clear();
+                instructions.clear();
+                inspector.clear();
+                headers.clear();
                 bytesElement.hidden = true;
             },
             slots: [
@@ -242,7 +264,13 @@
                 parts.caption.textContent = 'Grey: skipped header. Light blue: compared bytes. Yellow: the longer file\'s tail. ' +
                     'Marks: ' + (rows === 1 ? 'one for the 1 row' : 'one for each of the ' + rows.toLocaleString('en') + ' rows') +
                     ', blue where File2\'s byte is larger, orange where smaller, darker for a larger difference.';
-                await bytes.show(picked.map(({ file }) => file), run.layout, ReportRows.parse(outcome.output), outcome.blocks);
+                const sides = [run.layout.first, run.layout.second];
+                const layouts = await Promise.all(picked.map(({ file, head }, n) =>
+                    sides[n].isMz ? headerLayoutOf(file, head) : null));
+                const reports = await Promise.all(picked.map(({ file }, n) => layouts[n] ? headerReport(file) : null));
+                headers.show(reports, layouts);
+                await bytes.show(picked.map(({ file }) => file), run.layout, ReportRows.parse(outcome.output),
+                    outcome.blocks, layouts);
             },
         };
         const parts = setUpPanel(panel, tool);
@@ -259,6 +287,16 @@
             parts.view.choose(line, true, last);
             map.chooseLine(line);
         });
+        bytes.onMove(({ offset, block, chosen }) => {
+            inspector.show(bytes, offset);
+            if (!chosen)
+                instructions.show(bytes, offset, block);
+        });
+        bytes.onKinds(({ kindOf, markOfLine, hiding }) => {
+            map.classify(kindOf, hiding);
+            parts.view.classify(markOfLine);
+        });
+        instructions.onChoose((start, end) => bytes.select(start, end));
     }
 
     function headerTool(panel) {
@@ -280,9 +318,7 @@
             runFor: ([picked]) => ToolArguments.headerRun(picked.file, leaveOut.checked),
             draw: async ([picked], run, parts) => {
                 const length = picked.file.size;
-                const extent = ProgramRules.headerExtent(picked.head, length);
-                const head = extent > picked.head.length ? await FileBytes.readSlice(picked.file, 0, extent) : picked.head;
-                const layout = ProgramRules.headerLayout(head, length);
+                const layout = await headerLayoutOf(picked.file, picked.head);
                 picture.show(layout, length);
                 parts.caption.textContent = 'Dark grey: header (black: its fixed 28 bytes, purple: the relocation table). ' +
                     'Light blue: load image. Yellow: data past it. Dashed red: missing. Purple ticks: relocation entries.';

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The picture of a tresk report: each file's compared range as a strip to
 // scale, its skipped header before it, and one mark for each row of the
-// report at the row's place, coloured by the difference. The marks are
-// drawn on a canvas, so a report of 100,000 rows costs no more page than
-// one of three.
+// report at the row's place, coloured by the difference, or by what it is
+// where the byte view has told (a relocated segment word, a word relocated
+// in one file only), the relocated words left out while they are hidden.
+// The marks are drawn on a canvas, so a report of 100,000 rows costs no
+// more page than one of three.
 'use strict';
 
 const DifferenceMap = (() => {
@@ -15,6 +17,10 @@ const DifferenceMap = (() => {
     // where it is smaller, darker the larger the difference.
     const RAISED = ['#2f7fc1', '#1d64a8', '#0d4a8a', '#062f5f'];
     const LOWERED = ['#b85a14', '#994510', '#7a340a', '#552303'];
+
+    // A relocated segment word in purple, one relocated in one file only
+    // in teal, whatever the difference.
+    const KIND_COLOURS = { relocated: '#6a1b9a', 'one-file': '#00695c' };
 
     function colourOf(delta) {
         const size = Math.abs(delta);
@@ -66,13 +72,42 @@ const DifferenceMap = (() => {
             // A header may claim more bytes than the file has; the strip
             // shows the file, all of it skipped then.
             const skipped = sides.map((side, n) => Math.min(side.start, lengths[n]));
-            const origin = layout.origin;
-            // Row k of the comparison is shown at origin + k (mod 2^32).
-            const index = Float64Array.from(rows.address, (address) => (address - origin) >>> 0);
-            picture = { rows, compared, skipped, origin, index };
+            picture = { all: rows, compared, skipped, origin: layout.origin, kindOf: () => 'code', hiding: false };
+            marked();
+            draw();
+        }
+
+        // The rows marked: all of them, or those that are no hidden
+        // relocated word; each one's place (row k of the comparison is at
+        // origin + k, mod 2^32) and kind.
+        function marked() {
+            const all = picture.all;
+            const rows = { line: [], address: [], b1: [], b2: [], kind: [] };
+            all.address.forEach((address, n) => {
+                const kind = picture.kindOf(address);
+                if (picture.hiding && kind === 'relocated')
+                    return;
+                rows.line.push(all.line[n]);
+                rows.address.push(address);
+                rows.b1.push(all.b1[n]);
+                rows.b2.push(all.b2[n]);
+                rows.kind.push(kind);
+            });
+            picture.rows = rows;
+            picture.index = Float64Array.from(rows.address, (address) => (address - picture.origin) >>> 0);
             pointed = -1;
             chosen = -1;
             tooltip.hidden = true;
+        }
+
+        // What each row is, by its address, and whether relocated words
+        // are hidden, as the byte view tells.
+        function classify(kindOf, hiding) {
+            if (!picture)
+                return;
+            picture.kindOf = kindOf;
+            picture.hiding = hiding;
+            marked();
             draw();
         }
 
@@ -144,7 +179,7 @@ const DifferenceMap = (() => {
             const marks = new Array(picture.index.length);
             const byColour = new Map();
             for (let i = 0; i < picture.index.length; ++i) {
-                const colour = colourOf(picture.rows.b2[i] - picture.rows.b1[i]);
+                const colour = KIND_COLOURS[picture.rows.kind[i]] || colourOf(picture.rows.b2[i] - picture.rows.b1[i]);
                 const x = g.x(picture.index[i]);
                 if (!byColour.has(colour))
                     byColour.set(colour, []);
@@ -314,6 +349,7 @@ const DifferenceMap = (() => {
 
         return {
             show,
+            classify,
             chooseLine,
             redraw: draw,
             clear: () => { picture = null; tooltip.hidden = true; },

@@ -13,6 +13,7 @@
 //   ProgramRules.headerLayout(head, fileLength)
 //   ProgramRules.headerFields(head, fileLength)
 //   ProgramRules.programName(typed)
+//   ProgramRules.linearAddress(segment, offset)
 //
 // A head is a Uint8Array of the file's first bytes; a length a Number.
 // A call given fewer of the file's bytes than its rule reads throws a
@@ -147,5 +148,10 @@ const ProgramRules = (() => {
         return withMemory((take) => rules.stringAt(rules.exports.rulesProgramName(rules.stringIn(take, typed))));
     }
 
-    return { ready, compareLayout, headerExtent, headerLayout, headerFields, programName };
+    // The linear address of SSSS:OOOO, as both programs compute it.
+    function linearAddress(segment, offset) {
+        return rules.exports.rulesLinearAddress(segment, offset) >>> 0;
+    }
+
+    return { ready, compareLayout, headerExtent, headerLayout, headerFields, programName, linearAddress };
 })();

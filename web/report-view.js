@@ -116,15 +116,19 @@ const ReportView = (() => {
     // of background, so the element holds the report's text and nothing
     // else. Lines are numbered in the whole report; a report larger than
     // the page lays out is shown a part at a time, the part that holds the
-    // line chosen.
-    function create(pre) {
+    // line chosen. What each line is (classify) is written beside it, in a
+    // layer over the report (marks, the .report-marks beside pre), for the
+    // lines in view only.
+    function create(pre, marks) {
         let bytes = new Uint8Array(0);
-        let marks = { marks: [0], lineCount: 0 };
+        let lines = { marks: [0], lineCount: 0 };
         let first = 0;         // the whole report's line that the text shown begins with
         let text = '';
         let starts = new Uint32Array([0]);
         let chosen = -1;
         let onChoose = () => {};
+        let markOf = null;     // (line) => { text, dim } or null, or null for no marks
+        let painting = false;
 
         const shownCount = () => text.endsWith('\n') ? starts.length - 1 : starts.length;
 
@@ -144,7 +148,7 @@ const ReportView = (() => {
         // of it as a page lays out.
         function showFrom(from) {
             const mark = Math.floor(from / LINES_A_MARK);
-            const start = marks.marks[mark];
+            const start = lines.marks[mark];
             let end = bytes.length;
             if (end - start > MAX_SHOWN_BYTES)
                 end = bytes.lastIndexOf(0x0A, start + MAX_SHOWN_BYTES - 1) + 1;
@@ -152,8 +156,49 @@ const ReportView = (() => {
             text = byteText(bytes.subarray(start, end));
             starts = lineStarts(text);
             pre.textContent = text;
+            paintMarks();
             return end - start;
         }
+
+        // The marks of the lines in view, each at its line.
+        function paintMarks() {
+            marks.replaceChildren();
+            if (!markOf)
+                return;
+            const height = lineHeight();
+            const padding = parseFloat(getComputedStyle(pre).paddingTop);
+            const top = Math.max(0, Math.floor((pre.scrollTop - padding) / height));
+            const bottom = Math.min(shownCount(), Math.ceil((pre.scrollTop + pre.clientHeight - padding) / height) + 1);
+            for (let n = top; n < bottom; ++n) {
+                const mark = markOf(first + n);
+                if (!mark)
+                    continue;
+                const item = document.createElement('div');
+                item.className = 'report-mark' + (mark.dim ? ' dim' : '');
+                item.style.top = padding + n * height - pre.scrollTop + 'px';
+                item.style.height = height + 'px';
+                item.textContent = mark.text;
+                marks.append(item);
+            }
+        }
+
+        // What each line is, or null for nothing: a short text at its left,
+        // and whether it is dimmed.
+        function classify(source) {
+            markOf = source;
+            pre.classList.toggle('classified', Boolean(source));
+            paintMarks();
+        }
+
+        pre.addEventListener('scroll', () => {
+            if (painting)
+                return;
+            painting = true;
+            requestAnimationFrame(() => {
+                painting = false;
+                paintMarks();
+            });
+        });
 
         function shown(line) {
             return line >= first && line < first + shownCount();
@@ -171,7 +216,9 @@ const ReportView = (() => {
         // lay out; says whether that is the whole report.
         function show(reportBytes) {
             bytes = reportBytes;
-            marks = lineMarks(bytes);
+            lines = lineMarks(bytes);
+            markOf = null;
+            pre.classList.remove('classified');
             const length = showFrom(0);
             unchoose();
             pre.scrollTop = 0;
@@ -190,7 +237,7 @@ const ReportView = (() => {
         // left out), the part of the report that holds them shown; with
         // scroll, brings the first into the middle of view.
         function choose(line, scroll, last = line) {
-            if (line < 0 || line >= marks.lineCount)
+            if (line < 0 || line >= lines.lineCount)
                 return;
             if (!shown(line)) {
                 showFrom(Math.max(0, line - LINES_A_MARK / 2));
@@ -229,17 +276,18 @@ const ReportView = (() => {
             if (chosen < 0 && event.key === 'ArrowUp')
                 return;
             event.preventDefault();
-            const line = Math.min(marks.lineCount - 1, Math.max(0, chosen + (event.key === 'ArrowDown' ? 1 : -1)));
+            const line = Math.min(lines.lineCount - 1, Math.max(0, chosen + (event.key === 'ArrowDown' ? 1 : -1)));
             choose(line, true);
             onChoose(line);
         });
 
         return {
             show,
+            classify,
             choose,
             unchoose,
             lineText,
-            lineCount: () => marks.lineCount,
+            lineCount: () => lines.lineCount,
             shownLineCount: shownCount,
             text: () => text,
             chosenLine: () => chosen,

@@ -212,6 +212,12 @@ int rulesHeaderLayout(const unsigned char* head, std::size_t size, double fileLe
     return 0;
 }
 
+// The linear address of segment:offset, each taken as a 16-bit word.
+std::uint32_t rulesLinearAddress(std::uint32_t segment, std::uint32_t offset)
+{
+    return linearAddress(static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(offset));
+}
+
 // The name vondle opens for the name typed.
 const char* rulesProgramName(const char* typed)
 {
