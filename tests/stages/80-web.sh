@@ -141,7 +141,8 @@ fi
 # The web build's scan of equal bytes against the native program's.
 run_check "$python" tests/web/scan_offsets_test.py "$build" "$native"
 # The page's own parts that need no browser, under node: the report
-# view's text, the byte view's blocks, the worker's file system, the
+# view's text, the byte view's blocks, what each difference is by the
+# relocation tables, the worker's file system, the
 # page's rules (the site's rules module) against the native programs, the
 # disassembler against ndisasm (tests/web/opcodes16.asm assembled by nasm,
 # and the samples), and the instruction pairs it gives at a difference.
@@ -152,6 +153,7 @@ node_test() {
 }
 node_test tests/web/report_text_test.js
 node_test tests/web/difference_blocks_test.js
+node_test tests/web/relocated_words_test.js
 node_test tests/web/file_window_fs_test.js
 node_test tests/web/program_rules_test.js "$build/site" "$native"
 if command -v nasm >/dev/null && command -v ndisasm >/dev/null; then
