@@ -319,6 +319,7 @@ start:
     setge al
     setle al
     setg al
+    db 0x0F, 0x90, 0x90, 0x90, 0x13 ; seto with reg field 2, as in samples/PROG2.EXE
     push fs
     pop fs
     push gs

@@ -47,6 +47,7 @@ import traceback
 import browsers
 import byte_view_test
 import header_bytes_test
+import kinds_test
 import page_driver as page
 from page_driver import (call, call_async, check, clear_message, control, header, message, native_run,
                          not_here, open_page, pattern, pick, probe, report_rows, report_text, run_case, sample,
@@ -901,6 +902,7 @@ def checks(engine, f, table, natives, big, downloads, allowed):
          lambda d, url: byte_view_test.check_cleared(d, url, f, big)),
         ('a report longer than its view keeps', ['file://'], None,
          lambda d, url: byte_view_test.check_long_report(d, url, byte_view_test.long_report_pair())),
+        ('what each difference is', ['file://', 'server'], None, kinds_test.check_kinds),
         ('Save and Copy', ['file://'], None, lambda d, url: saves_and_copies(d, url, downloads, by_args)),
         ('bad inputs', ['file://'], None, lambda d, url: check_bad_inputs(d, url, f)),
         ('the header\'s bytes', ['file://'], None,

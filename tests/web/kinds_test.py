@@ -1,0 +1,357 @@
+# SPDX-License-Identifier: BSD-2-Clause
+"""What each difference is, in the Compare tool, driven as a user drives it
+and read as a person sees it (tests/web/probes/kinds-state.js), for
+tests/web/page_test.py, on programs made here:
+
+  - a program with its relocation table against a memory image of it
+    loaded at segment 1234h (every relocated word plus 1234h): every block
+    a relocated segment word in the status, the report's marks and the
+    map, the summary saying 1234h once, and Hide relocated words leaving
+    nothing to step to;
+  - the same program with a segment moved by three paragraphs and one
+    instruction changed: the summary's constant 3, and with the relocated
+    words hidden exactly one block, code, its instructions shown on both
+    sides and marked, a line chosen selecting its bytes, the start moved
+    by a byte; the data inspector at the cursor against the bytes;
+  - a word relocated in one file only; a pair with no header;
+  - the two headers against vondle's own reports of the two files, the
+    entries matched by number;
+  - the instructions shown at every block of these programs and of the
+    samples against ndisasm -b16 on the same bytes from the same start
+    (tests/web/shown_instructions_test.js).
+"""
+import json
+import os
+import re
+import struct
+import subprocess
+import time
+
+import byte_view_test
+import page_driver as page
+
+LOAD_SEGMENT = 0x1234
+MOVED_PARAGRAPHS = 3
+CHANGED_AT = 100      # the load image's byte that an instruction change makes another
+CALLS = 40
+
+
+def program(moved=0, changed=False, dropped=0):
+    """A made-up program and its load image: CALLS times a segment loaded
+    (mov ax, SEG), put in DS, a far call to SEG:OFF and a near call, the
+    segments 0, 3 and 6 in turn, each segment word named by a relocation
+    entry; moved: paragraphs added to segment 3's words; changed: one
+    instruction's byte made another; dropped: entries left out of the
+    table's end. (the .EXE's bytes, the load image's, the words' offsets)."""
+    code = bytearray()
+    words = []
+    for n in range(CALLS):
+        segment = 3 * (n % 3) + (moved if n % 3 == 1 else 0)
+        code += b'\xB8' + struct.pack('<H', segment)
+        words.append(len(code) - 2)
+        code += b'\x8E\xD8' + b'\x9A' + struct.pack('<HH', 0x10 * n, segment)
+        words.append(len(code) - 2)
+        code += b'\xE8' + struct.pack('<h', 0x20) + b'\x90' * 3
+    if changed:
+        code[CHANGED_AT] = 0x40
+    listed = words[:len(words) - dropped]
+    table = b''.join(struct.pack('<HH', word, 0) for word in listed)
+    header_size = (28 + len(table) + 15) // 16 * 16
+    total = header_size + len(code)
+    exe = page.header(last_page=total % 512, pages=(total + 511) // 512, relocations=len(listed),
+                      paragraphs=header_size // 16, sp=0x100) + table + bytes(header_size - 28 - len(table)) + code
+    return exe, bytes(code), words
+
+
+def loaded(image, words, segment):
+    """The load image as a loader leaves it at segment: each word plus it."""
+    dump = bytearray(image)
+    for word in words:
+        struct.pack_into('<H', dump, word, (struct.unpack_from('<H', dump, word)[0] + segment) % 0x10000)
+    return bytes(dump)
+
+
+def state(driver):
+    return page.call(driver, 'kinds-state')
+
+
+def wait_for(driver, condition, timeout=10):
+    """The state once condition holds of it, or the last one seen."""
+    deadline = time.time() + timeout
+    while True:
+        seen = state(driver)
+        if condition(seen) or time.time() > deadline:
+            return seen
+        time.sleep(0.05)
+
+
+def vondle_lines(path):
+    """vondle's report of a file, the listing left out: [label, value] for
+    each line of its body, as the page's two headers show them."""
+    output = subprocess.run([os.path.join(page.NATIVE, 'vondle'), os.path.basename(path), '-X'],
+                            cwd=os.path.dirname(path), stdout=subprocess.PIPE).stdout
+    lines = []
+    for line in output.decode('latin-1').split('\n'):
+        match = re.match(r'^(\S.*?) *= (.*)$', line)
+        if match:
+            lines.append([match.group(1), match.group(2)])
+        elif line.startswith('WARNING:'):
+            lines.append(['Warning', re.sub(r'^WARNING: *', '', line)])
+    return lines
+
+
+def check_headers(pair, seen, where):
+    """Each line of both files' reports, by its label, both values, marked
+    where they differ; a file that is not MZ said to be none."""
+    reports = [vondle_lines(path) if data[:2] == b'MZ' else None for path, data in zip(pair.paths, pair.data)]
+    if reports == [None, None]:
+        return page.check(seen['headers'] is None, where + ': the two headers are shown for files with none')
+    labels = []
+    for label, _ in (reports[0] or []) + (reports[1] or []):
+        if label not in labels:
+            labels.append(label)
+    value = lambda n, label: 'not an MZ program' if reports[n] is None else \
+        next((v for name, v in reports[n] if name == label), 'none')
+    wanted = [{'cells': [label, value(0, label), value(1, label)], 'marked': value(0, label) != value(1, label)}
+              for label in labels]
+    got = seen['headers'] or []
+    apart = next((n for n, (a, b) in enumerate(zip(got, wanted)) if a != b), min(len(got), len(wanted)))
+    return page.check(got == wanted, where + ': the two headers\' row %d shows %s, vondle\'s reports %s (%d rows, '
+                      'not %d)' % (apart, got[apart:apart + 1], wanted[apart:apart + 1], len(got), len(wanted)))
+
+
+def word_text(pair, offset):
+    values = [struct.unpack_from('<H', pair.data[n], pair.starts[n] + offset)[0] for n in range(2)]
+    return 'File1 %04Xh, File2 %04Xh, %04Xh more' % (values[0], values[1], (values[1] - values[0]) % 0x10000)
+
+
+def kind_text(pair, words, offset):
+    """What the status is to say of a differing byte: the word that holds
+    it, as words (the compared offsets each file's table names) list it."""
+    holding = [next((w for w in listed if w <= offset < w + 2), None) if listed is not None else None
+               for listed in words]
+    if offset >= pair.compared:
+        return ''
+    if holding == [None, None]:
+        return '; code or data'
+    if None in holding and None not in words:
+        n = 1 if holding[0] is not None else 2
+        return '; a word relocated in File%d only, at %s' % (n, pair.address(holding[n - 1]))
+    word = holding[0] if holding[0] is not None else holding[1]
+    return '; a relocated segment word at %s: %s' % (pair.address(word), word_text(pair, word))
+
+
+def walk_blocks(driver, pair, words, where, shown, limit=None):
+    """Next difference through the blocks, each status telling what its
+    first byte is; the instructions shown at each kept for ndisasm."""
+    for n, (start, _, _) in enumerate(pair.blocks[:limit]):
+        page.control(driver, 'Next difference').click()
+        want = pair.status(start)[:-1] + kind_text(pair, words, start) + '.'
+        seen = wait_for(driver, lambda s: s['status'] == want)
+        if not page.check(seen['status'] == want, where + ': at block %d the status says %r, not %r'
+                          % (n + 1, seen['status'], want)):
+            return
+        keep_instructions(driver, pair, where + ', block %d' % (n + 1), shown)
+
+
+def keep_instructions(driver, pair, where, shown):
+    """The lines both instruction regions show, as the file's bytes from
+    where the rule's line says decoding starts, once they are there."""
+    seen = wait_for(driver, lambda s: s['rule'] is not None and s['instructions'][0])
+    if seen['rule'] is None:
+        return
+    start = (int(re.match(r'Decoding starts at ([0-9A-F]{8})h', seen['rule']).group(1), 16) - pair.origin) % (1 << 32)
+    for n, rows in enumerate(seen['instructions']):
+        lines = []
+        for row in rows:
+            address, hex_bytes, text, _ = row['cells']
+            if address:
+                offset = (int(address[:-1], 16) - pair.origin) % (1 << 32) - start
+                lines.append({'offset': offset, 'length': len(hex_bytes.split()), 'text': text})
+        if lines:
+            shown.append({'what': '%s, File%d' % (where, n + 1), 'file': pair.paths[n],
+                          'skip': pair.starts[n] + start, 'ip': ip_of(pair, start), 'lines': lines})
+
+
+def ip_of(pair, offset):
+    """The instruction pointer the page takes at a compared offset: from an
+    MZ file's entry point's segment (File1's, or File2's where File1 is
+    none), else the address's low 16 bits."""
+    mz = next((data for data in pair.data if data[:2] == b'MZ'), None)
+    if mz is not None:
+        ip = offset - 16 * struct.unpack_from('<H', mz, 22)[0]
+        if 0 <= ip < 0x10000:
+            return ip
+    return (pair.origin + offset) % 0x10000
+
+
+def check_image(driver, pair, words, where, shown):
+    seen = wait_for(driver, lambda s: s['summary'] is not None)
+    want = '%d relocated words differ, all by %04Xh. File2 looks loaded at segment %04Xh.' % (
+        2 * CALLS, LOAD_SEGMENT, LOAD_SEGMENT)
+    page.check(seen['summary'] == want, where + ': the summary says %r, not %r' % (seen['summary'], want))
+    check_headers(pair, seen, where)
+    page.check(seen['map'] and all(colour == seen['map'][0][2] for _, _, colour in seen['map']) and
+               len(seen['map']) == len(pair.rows),
+               where + ': the map marks %d rows in %s, not %d in one colour'
+               % (len(seen['map']), sorted({c for _, _, c in seen['map']}), len(pair.rows)))
+    walk_blocks(driver, pair, words, where, shown, limit=12)
+    seen = state(driver)
+    page.check(seen['marks'] and all(mark['text'] == 'relocated' and not mark['dim'] for mark in seen['marks']),
+               where + ': the report\'s rows in view are marked %s' % [m['text'] for m in seen['marks']])
+    page.control(driver, 'Hide relocated words').click()
+    seen = wait_for(driver, lambda s: s['map'] == [])
+    page.check(seen['map'] == [] and seen['marks'] and all(mark['dim'] for mark in seen['marks']) and
+               not page.control(driver, 'Next difference').enabled(),
+               where + ': with relocated words hidden the map keeps %d marks, the report\'s rows %s dimmed, Next is %s'
+               % (len(seen['map']), [m['dim'] for m in seen['marks']],
+                  'enabled' if page.control(driver, 'Next difference').enabled() else 'disabled'))
+    page.control(driver, 'Hide relocated words').click()
+
+
+def check_moved(driver, pair, words, where, shown):
+    seen = wait_for(driver, lambda s: s['summary'] is not None)
+    moved_words = [w for w in words[0] if pair.byte(0, w) != pair.byte(1, w) or pair.byte(0, w + 1) != pair.byte(1, w + 1)]
+    want = '%d relocated words differ, all by %04Xh.' % (len(moved_words), MOVED_PARAGRAPHS)
+    page.check(seen['summary'] == want, where + ': the summary says %r, not %r' % (seen['summary'], want))
+    check_headers(pair, seen, where)
+    page.check(seen['entries'] == 'Relocation entries, matched by number: %d the same' % len(words[0]),
+               where + ': the entries matched say %r' % seen['entries'])
+    page.control(driver, 'Hide relocated words').click()
+    code = [block for block in pair.blocks if not any(w <= block[0] < w + 2 for w in words[0])]
+    want = '1 block differs (%d rows of the report): Next difference goes to the first.' % len(pair.rows)
+    seen = wait_for(driver, lambda s: s['status'] == want)
+    if not page.check(len(code) == 1 and seen['status'] == want, where + ': with relocated words hidden the status '
+                      'says %r, not %r (code blocks %s)' % (seen['status'], want, code)):
+        return
+    page.control(driver, 'Next difference').click()
+    start = code[0][0]
+    want = pair.status(start).replace('block %d of %d' % (pair.block_at(start) + 1, len(pair.blocks)), 'block 1 of 1')
+    want = want[:-1] + '; code or data.'
+    seen = wait_for(driver, lambda s: s['status'] == want and s['instructions'][0])
+    if not page.check(seen['status'] == want, where + ': Next gives %r, not %r' % (seen['status'], want)):
+        return
+    keep_instructions(driver, pair, where + ', the changed instruction', shown)
+    # The changed instruction's line, marked on both sides.
+    marked = [[row for row in side if row['marked'] and row['cells'][0]] for side in seen['instructions']]
+    holds = lambda row: (int(row['cells'][0][:-1], 16) - pair.origin) % (1 << 32) <= start < \
+        (int(row['cells'][0][:-1], 16) - pair.origin) % (1 << 32) + len(row['cells'][1].split())
+    page.check(all(any(holds(row) for row in side) for side in marked),
+               where + ': the lines marked as differing, %s, hold no line of byte %Xh' % (marked, start))
+    check_inspector(pair, seen, words, start, where)
+    # The line that holds the change chosen: its bytes selected in both grids.
+    line = next(row for row in marked[0] if holds(row))
+    at = (int(line['cells'][0][:-1], 16) - pair.origin) % (1 << 32)
+    length = len(line['cells'][1].split())
+    cell = driver.script('''return Array.from(document.querySelectorAll('[aria-label="File1 instructions"] tbody tr'))
+        .find((row) => row.cells[0].innerText === arguments[0])''', line['cells'][0])
+    cell.click()
+    grids = byte_view_test.wait_for(driver, lambda s: s['status'].startswith(pair.address(at) + ':'))
+    for n, rows in enumerate(grids['sides']):
+        selected = [int(row['address'][0][:-1], 16) - pair.origin + k for row in rows
+                    for k, c in enumerate(row['cells']) if c['selected']]
+        page.check(selected == list(range(at, at + length)), where + ': the line at %s chosen selects %s of File%d'
+                   % (line['cells'][0], selected, n + 1))
+    # The start a byte later: the rule's line says so.
+    page.control(driver, 'Start a byte later').click()
+    seen = wait_for(driver, lambda s: s['rule'] and '1 byte after the rule\'s start' in s['rule'])
+    page.check(seen['rule'] and '1 byte after the rule\'s start' in seen['rule'],
+               where + ': Start a byte later gives %r' % seen['rule'])
+    page.control(driver, 'Hide relocated words').click()
+
+
+def check_inspector(pair, seen, words, offset, where):
+    """The data inspector at the cursor, against the files' bytes."""
+    wanted = []
+    for n in range(2):
+        data = pair.data[n][pair.starts[n] + offset:pair.starts[n] + offset + 4]
+        column = []
+        for size in (1, 2, 4):
+            value = int.from_bytes(data[:size], 'little')
+            signed = value - (1 << 8 * size) if value >= 1 << (8 * size - 1) else value
+            column.append('%0*Xh, %d, %d' % (2 * size, value, value, signed))
+        segment, word = struct.unpack('<HH', data)[::-1]
+        column.append('%04X:%04X, linear %05Xh' % (segment, word, segment * 16 + word))
+        entries = [k + 1 for k, w in enumerate(words[n] or []) if w == offset]
+        column.append('no table: not an MZ program' if words[n] is None else 'no entry names it' if not entries else
+                      ('entry ' if len(entries) == 1 else 'entries ') + ', '.join(map(str, entries)) +
+                      ' of the relocation table')
+        wanted.append(column)
+    names = ['The byte', 'The word', 'The double word', 'The two words as SSSS:OOOO', 'A relocation entry for the word']
+    want = [{'cells': [name, wanted[0][k], wanted[1][k]], 'marked': False} for k, name in enumerate(names)]
+    page.check(seen['inspector'] == want, where + ': the inspector shows %s, not %s' % (seen['inspector'], want))
+
+
+def check_one_file(driver, pair, words, where, shown):
+    walk_blocks(driver, pair, words, where, shown)
+    seen = state(driver)
+    page.check(any(mark['text'] == 'File1 only' for mark in seen['marks']),
+               where + ': no row of the report marked as relocated in File1 only (%s)' % [m['text'] for m in seen['marks']])
+    page.check(seen['entries'] == 'Relocation entries, matched by number: %d the same, 1 only in File1'
+               % (len(words[1])), where + ': the entries matched say %r' % seen['entries'])
+
+
+def check_plain(driver, pair, words, where, shown):
+    seen = state(driver)
+    page.check(seen['summary'] is None and seen['headers'] is None,
+               where + ': with no header the summary says %r and the headers show %s' % (seen['summary'], seen['headers']))
+    walk_blocks(driver, pair, words, where, shown)
+
+
+def pairs():
+    exe, image, words = program()
+    moved_exe, _, _ = program(moved=MOVED_PARAGRAPHS, changed=True)
+    dropped_exe, dropped_image, _ = program(dropped=1)
+    dropped = bytearray(dropped_exe)
+    struct.pack_into('<H', dropped, len(dropped) - len(dropped_image) + words[-1], 0x4321)
+    files = {name: page.write('kinds/' + name, data) for name, data in (
+        ('PROG.EXE', exe), ('PROG.DMP', loaded(image, words, LOAD_SEGMENT)), ('MOVED.EXE', moved_exe),
+        ('DROPPED.EXE', bytes(dropped)), ('A.BIN', page.pattern(300, 5)),
+        ('B.BIN', bytes((b + (1 if 40 <= i < 44 or i == 200 else 0)) % 256 for i, b in enumerate(page.pattern(300, 5)))),
+        ('SAMPLE1.EXE', page.sample('PROG.EXE')), ('SAMPLE2.EXE', page.sample('PROG2.EXE')))}
+    listed = lambda count: words[:count]
+    return [
+        ('a program against its image loaded at %04Xh' % LOAD_SEGMENT, 'PROG.EXE', 'PROG.DMP', [words, None],
+         check_image),
+        ('a segment moved and an instruction changed', 'PROG.EXE', 'MOVED.EXE', [words, words], check_moved),
+        ('a word relocated in one file only', 'PROG.EXE', 'DROPPED.EXE', [words, listed(len(words) - 1)],
+         check_one_file),
+        ('a pair with no header', 'A.BIN', 'B.BIN', [None, None], check_plain),
+        ('the samples', 'SAMPLE1.EXE', 'SAMPLE2.EXE', None, check_plain_samples),
+    ], files
+
+
+def sample_words(pair):
+    """The compared offsets of the words each sample's table names."""
+    words = []
+    for data, start in zip(pair.data, pair.starts):
+        count, table = struct.unpack_from('<H', data, 6)[0], struct.unpack_from('<H', data, 24)[0]
+        entries = [struct.unpack_from('<HH', data, table + 4 * n) for n in range(count)]
+        words.append(sorted({segment * 16 + offset for offset, segment in entries}))
+    return words
+
+
+def check_plain_samples(driver, pair, words, where, shown):
+    check_headers(pair, state(driver), where)
+    walk_blocks(driver, pair, sample_words(pair), where, shown)
+
+
+def check_kinds(driver, url):
+    e = driver.engine + ': what each difference is'
+    page.open_page(driver, url)
+    table, files = pairs()
+    shown = []
+    for what, first, second, words, run in table:
+        here = e + ', ' + what
+        pair = byte_view_test.Pair([files[first], files[second]], '', 0 if second.endswith('.EXE') else 0x100)
+        if byte_view_test.run_pair(driver, pair, here) is None:
+            continue
+        run(driver, pair, words, here, shown)
+    listing = os.path.join(page.WORK, driver.engine + '-shown-instructions.json')
+    with open(listing, 'w') as out:
+        json.dump(shown, out)
+    done = subprocess.run(['node', os.path.join(os.path.dirname(__file__), 'shown_instructions_test.js'), listing],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    said = done.stdout.decode('utf-8', 'replace').strip().split('\n')
+    page.check(done.returncode == 0 and shown, e + ': the instructions shown against ndisasm: %s' % said[-12:])
+    print('web: %s: %s' % (driver.engine, said[-1]))
