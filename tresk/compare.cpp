@@ -8,6 +8,8 @@
 
 #include "output.h"
 
+namespace tresk {
+
 namespace {
 
 struct DifferenceReport {
@@ -202,3 +204,5 @@ void compareFiles(FileCursor& first, FileCursor& second, std::uint32_t displayOr
     if (!second.atEnd)
         outString("File1 shorter than File2\n");
 }
+
+}  // namespace tresk

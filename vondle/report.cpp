@@ -4,6 +4,8 @@
 #include "output.h"
 #include "report_words.h"
 
+namespace vondle {
+
 namespace {
 
 void printRelocationListing(const ReportInput& input, std::FILE* stream)
@@ -64,3 +66,5 @@ void printReport(const ReportInput& input, std::FILE* stream)
         printRelocationListing(input, stream);
     outString("\n");
 }
+
+}  // namespace vondle

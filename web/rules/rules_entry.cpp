@@ -83,13 +83,13 @@ int readComparedFile(const unsigned char* head, std::size_t size, double length,
     std::FILE* stream = openHead(head, size, length);
     if (!stream)
         return kHeadTooShort;
-    FileKind kind = readFileKind(stream);
+    tresk::FileKind kind = tresk::readFileKind(stream);
     bool failed = std::ferror(stream);
     std::fclose(stream);
     if (failed)
         return kHeadTooShort;
     std::optional<std::uint32_t> count =
-        comparedCount(static_cast<std::uint64_t>(length), kind.headerSize);
+        tresk::comparedCount(static_cast<std::uint64_t>(length), kind.headerSize);
     tooLarge = tooLarge || !count;
     file = ComparedFile{kind.isMz, kind.headerSize, count.value_or(0)};
     return 0;
@@ -112,7 +112,7 @@ std::uint32_t inFile(const ExeHeader& header, std::uint32_t imageOffset)
 
 void addWords(const ExeHeader& header)
 {
-    for (const ReportedWord& reported : kReportedWords)
+    for (const vondle::ReportedWord& reported : vondle::kReportedWords)
         fields.push_back(Field{headerWordOffset(reported.word), 2, reported.key, reported.name,
                                reported.label, reported.pairLabel, header.*reported.word, 0, 0, 0});
 }
@@ -120,7 +120,7 @@ void addWords(const ExeHeader& header)
 // The entries the listing shows, read as vondle reads them.
 bool addEntries(const ExeHeader& header, std::FILE* stream)
 {
-    int count = listedEntryCount(header);
+    int count = vondle::listedEntryCount(header);
     std::fseek(stream, header.relocationTableOffset, SEEK_SET);
     for (int n = 1; n <= count; ++n) {
         RelocationEntry entry = readRelocationEntry(stream);
@@ -128,7 +128,7 @@ bool addEntries(const ExeHeader& header, std::FILE* stream)
             return false;
         std::uint32_t linear = linearAddress(entry.segment, entry.offset);
         char line[32];
-        std::snprintf(line, sizeof line, kRelocationLineFormat, n, entry.segment, entry.offset, linear);
+        std::snprintf(line, sizeof line, vondle::kRelocationLineFormat, n, entry.segment, entry.offset, linear);
         const char* label = keptText(line);
         const char* name = keptText("Relocation entry " + std::to_string(n));
         std::uint32_t at = header.relocationTableOffset + 4 * static_cast<std::uint32_t>(n - 1);
@@ -155,7 +155,7 @@ int rulesCompareLayout(const unsigned char* firstHead, std::size_t firstSize, do
     if (readComparedFile(firstHead, firstSize, firstLength, layout->first, tooLarge) != 0 ||
         readComparedFile(secondHead, secondSize, secondLength, layout->second, tooLarge) != 0)
         return kHeadTooShort;
-    OptionReading options = readOptions(words, wordCount, layout->second.isMz);
+    tresk::OptionReading options = tresk::readOptions(words, wordCount, layout->second.isMz);
     layout->runs = options.runs && !tooLarge;
     layout->origin = options.displayOrigin;
     return 0;
@@ -174,7 +174,7 @@ double rulesHeaderExtent(const unsigned char* head, std::size_t size, double fil
     if (failed)
         return -1;
     std::uint32_t tableEnd =
-        header.relocationTableOffset + 4 * static_cast<std::uint32_t>(listedEntryCount(header));
+        header.relocationTableOffset + 4 * static_cast<std::uint32_t>(vondle::listedEntryCount(header));
     return tableEnd > kFixedPartSize ? tableEnd : kFixedPartSize;
 }
 
@@ -201,8 +201,8 @@ int rulesHeaderLayout(const unsigned char* head, std::size_t size, double fileLe
                            headerSizeBytes(header.headerParagraphs),
                            static_cast<std::int32_t>(sizedFileLength(header)),
                            header.relocationTableOffset,
-                           static_cast<std::uint32_t>(listedEntryCount(header)),
-                           looksPacked(header),
+                           static_cast<std::uint32_t>(vondle::listedEntryCount(header)),
+                           vondle::looksPacked(header),
                            entryPoint,
                            inFile(header, entryPoint),
                            stack,
@@ -215,7 +215,7 @@ int rulesHeaderLayout(const unsigned char* head, std::size_t size, double fileLe
 // The name vondle opens for the name typed.
 const char* rulesProgramName(const char* typed)
 {
-    programName = buildProgramName(typed);
+    programName = vondle::buildProgramName(typed);
     return programName.c_str();
 }
 
