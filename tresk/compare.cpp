@@ -9,7 +9,6 @@
 #include "output.h"
 
 namespace tresk {
-
 namespace {
 
 struct DifferenceReport {
