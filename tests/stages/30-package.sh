@@ -19,12 +19,7 @@ umask 022
 stage=package
 source tests/support/skips.sh
 
-for tool in dpkg-deb dpkg-buildpackage dh; do
-    if ! command -v $tool >/dev/null; then
-        skip "the stage" "$tool is missing (Debian: dpkg-dev debhelper)"
-        exit 0
-    fi
-done
+needs_tools "the stage" "dpkg-dev debhelper" dpkg-deb dpkg-buildpackage dh || exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -309,14 +304,6 @@ else
     }
     copies="copies of the tree"
 fi
-# first_missing COMMAND:PACKAGE...: the first command not on this
-# machine, with the Debian package that has it; nothing when all are here.
-first_missing() {
-    local tool
-    for tool in "$@"; do
-        command -v "${tool%:*}" >/dev/null || { echo "${tool%:*} (Debian: ${tool#*:})"; return; }
-    done
-}
 # The FreeDOS package needs the DOS build's compiler, zip, and, for its
 # check, unzip and dpkg-parsechangelog.
 dos=()
