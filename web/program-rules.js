@@ -11,12 +11,12 @@
 //   ProgramRules.compareLayout(firstHead, firstLength, secondHead, secondLength, optionWords)
 //   ProgramRules.headerExtent(head, fileLength)
 //   ProgramRules.headerLayout(head, fileLength)
-//   ProgramRules.headerFields(head, fileLength)
 //   ProgramRules.programName(typed)
 //
 // A head is a Uint8Array of the file's first bytes; a length a Number.
 // A call given fewer of the file's bytes than its rule reads throws a
-// RangeError. /work/briefs/rules-api.md has the whole interface.
+// RangeError. The module answers in the records of web/rules/records.h,
+// read here through the tables below.
 /* global DravelinRules */
 'use strict';
 
@@ -64,6 +64,85 @@ const ProgramRules = (() => {
 
     function wordsAt(address, count) {
         return new Uint32Array(rules.memory.buffer, address, count);
+    }
+
+    // The records the module fills, one table each, as web/rules/records.h
+    // lays them out (its static_asserts hold the C++ to these offsets):
+    // each field's name there, its byte offset and its type, a type being
+    // one of READERS' or another record's table, held in place.
+    const COMPARED_FILE = {
+        size: 12,
+        fields: [
+            ['isMz', 0, 'flag'],
+            ['start', 4, 'u32'],
+            ['count', 8, 'u32'],
+        ],
+    };
+    const COMPARE_LAYOUT = {
+        size: 32,
+        fields: [
+            ['runs', 0, 'flag'],
+            ['origin', 4, 'u32'],
+            ['first', 8, COMPARED_FILE],
+            ['second', 20, COMPARED_FILE],
+        ],
+    };
+    const FIELD = {
+        size: 40,
+        fields: [
+            ['offset', 0, 'u32'],
+            ['length', 4, 'u32'],
+            ['key', 8, 'text'],
+            ['name', 12, 'text'],
+            ['label', 16, 'text'],
+            ['pairLabel', 20, 'text'],
+            ['value', 24, 'u32'],
+            ['entry', 28, 'u32'],
+            ['pointsAt', 32, 'u32'],
+            ['pointsAtFile', 36, 'u32'],
+        ],
+    };
+    const HEADER_LAYOUT = {
+        size: 52,
+        fields: [
+            ['isMz', 0, 'flag'],
+            ['fixedPartSize', 4, 'u32'],
+            ['headerSize', 8, 'u32'],
+            ['sizedLength', 12, 'i32'],
+            ['tableOffset', 16, 'u32'],
+            ['listedEntries', 20, 'u32'],
+            ['packed', 24, 'flag'],
+            ['entryPoint', 28, 'u32'],
+            ['entryPointFile', 32, 'u32'],
+            ['stack', 36, 'u32'],
+            ['stackFile', 40, 'u32'],
+            ['fieldCount', 44, 'u32'],
+            ['fields', 48, 'address'],
+        ],
+    };
+
+    // Each type's reader, of the word at a place in the module's memory.
+    const READERS = {
+        u32: (view, at) => view.getUint32(at, true),
+        i32: (view, at) => view.getInt32(at, true),
+        flag: (view, at) => view.getUint32(at, true) !== 0,
+        address: (view, at) => view.getUint32(at, true),
+        text: (view, at) => stringAt(view.getUint32(at, true)),
+    };
+
+    // The record at `address` as an object of its table's fields.
+    function readRecord(record, address) {
+        const view = new DataView(rules.memory.buffer);
+        const values = {};
+        for (const [name, offset, type] of record.fields) {
+            values[name] = typeof type === 'string' ? READERS[type](view, address + offset)
+                : readRecord(type, address + offset);
+        }
+        return values;
+    }
+
+    function readRecords(record, address, count) {
+        return Array.from({ length: count }, (_, n) => readRecord(record, address + record.size * n));
     }
 
     // Runs body(take), where take(size) gives the address of that many
@@ -124,17 +203,11 @@ const ProgramRules = (() => {
             const words = take(4 * optionWords.length);
             const pointers = optionWords.map((word) => stringIn(take, word));
             wordsAt(words, pointers.length).set(pointers);
-            const out = take(8 * 4);
+            const out = take(COMPARE_LAYOUT.size);
             if (rules.rulesCompareLayout(first, firstHead.length, firstLength, second, secondHead.length,
                 secondLength, words, pointers.length, out) !== 0)
                 throw tooFew('compareLayout');
-            const w = wordsAt(out, 8);
-            return {
-                runs: w[0] !== 0,
-                origin: w[1],
-                first: { isMz: w[2] !== 0, start: w[3], count: w[4] },
-                second: { isMz: w[5] !== 0, start: w[6], count: w[7] },
-            };
+            return readRecord(COMPARE_LAYOUT, out);
         });
     }
 
@@ -148,9 +221,6 @@ const ProgramRules = (() => {
         return Math.min(extent, fileLength);
     }
 
-    const LAYOUT_WORDS = 13;
-    const FIELD_WORDS = 10;
-
     // A place the header points at: its segment and offset, the linear
     // address they make in the load image, and where that lies in the file.
     function place(segment, offset, imageOffset, fileOffset) {
@@ -161,24 +231,23 @@ const ProgramRules = (() => {
     // record's name of it) or an entry of the relocation table (entry,
     // its number). label is the report's label, or what the bytes are
     // where no line of the report shows them.
-    function fieldOf(w, fileLength) {
-        const [label, pairLabel] = [stringAt(w[4]), stringAt(w[5])];
+    function fieldOf(given, fileLength) {
         const field = {
-            offset: w[0],
-            length: w[1],
-            name: stringAt(w[3]),
-            label: label !== null ? label : stringAt(w[3]),
-            lines: [label, pairLabel].filter((line) => line !== null),
-            pastEnd: w[0] + w[1] > fileLength,
+            offset: given.offset,
+            length: given.length,
+            name: given.name,
+            label: given.label !== null ? given.label : given.name,
+            lines: [given.label, given.pairLabel].filter((line) => line !== null),
+            pastEnd: given.offset + given.length > fileLength,
         };
-        if (w[7] === 0) {
-            field.key = stringAt(w[2]);
-            field.value = w[6];
+        if (given.entry === 0) {
+            field.key = given.key;
+            field.value = given.value;
         } else {
-            field.entry = w[7];
-            field.segment = Math.floor(w[6] / 0x10000);
-            field.offsetWord = w[6] % 0x10000;
-            field.pointsAt = { imageOffset: w[8], fileOffset: w[9] };
+            field.entry = given.entry;
+            field.segment = Math.floor(given.value / 0x10000);
+            field.offsetWord = given.value % 0x10000;
+            field.pointsAt = { imageOffset: given.pointsAt, fileOffset: given.pointsAtFile };
         }
         return field;
     }
@@ -187,34 +256,28 @@ const ProgramRules = (() => {
     // first headerExtent(head, fileLength) bytes.
     function headerLayout(head, fileLength) {
         return withMemory((take) => {
-            const out = take(4 * LAYOUT_WORDS);
+            const out = take(HEADER_LAYOUT.size);
             if (rules.rulesHeaderLayout(bytesIn(take, head), head.length, fileLength, out) !== 0)
                 throw tooFew('headerLayout');
-            const w = Array.from(wordsAt(out, LAYOUT_WORDS));
-            const sizedLength = new Int32Array(rules.memory.buffer, out, LAYOUT_WORDS)[3];
-            const fields = [];
-            for (let n = 0; n < w[11]; ++n)
-                fields.push(fieldOf(wordsAt(w[12] + 4 * FIELD_WORDS * n, FIELD_WORDS), fileLength));
+            const layout = readRecord(HEADER_LAYOUT, out);
+            const fields = readRecords(FIELD, layout.fields, layout.fieldCount)
+                .map((given) => fieldOf(given, fileLength));
             const header = {};
             for (const field of fields.filter((f) => f.key))
                 header[field.key] = field.value;
             return {
-                isMz: w[0] !== 0,
-                fixedPartSize: w[1],
-                headerSize: w[2],
-                sizedLength,
-                table: { offset: w[4], entries: w[5] },
-                packed: w[6] !== 0,
-                entryPoint: place(header.initialCs, header.initialIp, w[7], w[8]),
-                stack: place(header.initialSs, header.initialSp, w[9], w[10]),
+                isMz: layout.isMz,
+                fixedPartSize: layout.fixedPartSize,
+                headerSize: layout.headerSize,
+                sizedLength: layout.sizedLength,
+                table: { offset: layout.tableOffset, entries: layout.listedEntries },
+                packed: layout.packed,
+                entryPoint: place(header.initialCs, header.initialIp, layout.entryPoint, layout.entryPointFile),
+                stack: place(header.initialSs, header.initialSp, layout.stack, layout.stackFile),
                 header,
                 fields,
             };
         });
-    }
-
-    function headerFields(head, fileLength) {
-        return headerLayout(head, fileLength).fields;
     }
 
     // The name vondle opens for a name typed: the picked file is mounted
@@ -223,5 +286,5 @@ const ProgramRules = (() => {
         return withMemory((take) => stringAt(rules.rulesProgramName(stringIn(take, typed))));
     }
 
-    return { ready, compareLayout, headerExtent, headerLayout, headerFields, programName };
+    return { ready, compareLayout, headerExtent, headerLayout, programName };
 })();
