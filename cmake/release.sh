@@ -288,7 +288,7 @@ windows_zip() { bash "$tree/cmake/windows-zip.sh" "$out"; }
 # the source as well as its tarball does, where deflated members would
 # pass through the package's deflation as they are.
 dos_zip() {
-    local build=$work/build-dos files=$work/dos compiler date maintainer page
+    local build=$work/build-dos files=$work/dos source=$work/dos-source compiler date maintainer page
     compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER \(.*\))$/\1/p' "$tree/cmake/dos.cmake")
     if ! command -v "$compiler" >/dev/null; then
         echo "release: no DOS package, $compiler is missing (Debian: g++-${compiler%-g++})" >&2
@@ -329,13 +329,13 @@ LSM
         render_page "$tree/man/$page.1" | with_crlf >"$files/DOC/DRAVELIN/${page^^}.TXT"
     done
 
-    source_copy "$work/dos-source"
+    source_copy "$source"
     # The tarball's modes, whatever the umask the tree was checked out with.
-    find "$work/dos-source" -type f -perm /111 -exec chmod 0755 {} +
-    find "$work/dos-source" -type f ! -perm /111 -exec chmod 0644 {} +
-    find "$work/dos-source" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+    find "$source" -type f -perm /111 -exec chmod 0755 {} +
+    find "$source" -type f ! -perm /111 -exec chmod 0644 {} +
+    find "$source" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
     mkdir -p "$files/SOURCE/DRAVELIN"
-    (cd "$work/dos-source" && find . -type f | sed 's|^\./||' | sort |
+    (cd "$source" && find . -type f | sed 's|^\./||' | sort |
         TZ=UTC zip -q -0 -X -D -@ "$files/SOURCE/DRAVELIN/SOURCES.ZIP")
 
     find "$files" -type f -exec chmod 0644 {} +
