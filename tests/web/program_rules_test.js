@@ -311,10 +311,10 @@ function main() {
         // where the report says and as long as its listing.
         const lastPage = wordAt(bytes, 2);
         const sized = 512 * wordAt(bytes, 4) - (lastPage === 0 ? 0 : 512 - lastPage);
-        check(layout.isMz && layout.fixedPartSize === 2 * WORDS.length && layout.headerSize === size &&
+        const sizes = layout.isMz && layout.fixedPartSize === 2 * WORDS.length && layout.headerSize === size &&
             layout.headerSize % 0x10000 === parseInt(value('Size of header'), 16) && layout.sizedLength === sized &&
-            layout.table.offset === table && layout.table.entries === listing.length,
-        what + ': the layout\'s header ' + JSON.stringify(Object.assign({}, layout, { fields: undefined })));
+            layout.table.offset === table && layout.table.entries === listing.length;
+        check(sizes, what + ': the layout\'s header ' + JSON.stringify(Object.assign({}, layout, { fields: undefined })));
         check(extent === Math.min(bytes.length, Math.max(28, table + 4 * entries.length)), what + ': the extent ' + extent);
     }
 
