@@ -239,15 +239,22 @@ static_tarball_arm64() { static_tarball_for arm64; }
 static_tarball_armhf() { static_tarball_for armhf; }
 static_tarball_s390x() { static_tarball_for s390x; }
 
-# The source tarball: one top folder dravelin-<version>/ holding the files
-# git tracks (cmake/source_tree.cmake, which also fills CPack's source
-# package), members in name order, owned by root, 0644 or 0755, all
-# stamped SOURCE_DATE_EPOCH, and a gzip header without name or time.
+# The release's source, as the source tarball and the FreeDOS package hold
+# it: one top folder dravelin-<version>/ in the folder $1 (new), holding
+# the files git tracks (cmake/source_tree.cmake, which also fills CPack's
+# source package).
+source_copy() {
+    mkdir "$1"
+    cmake -DCMAKE_INSTALL_PREFIX="$1/dravelin-$version" -DDRAVELIN_SKIP="$out" \
+        -P "$tree/cmake/source_tree.cmake"
+}
+
+# The source tarball: the release's source, members in name order, owned
+# by root, 0644 or 0755, all stamped SOURCE_DATE_EPOCH, and a gzip header
+# without name or time.
 source_tarball() {
     local name=dravelin-$version
-    mkdir "$work/source"
-    cmake -DCMAKE_INSTALL_PREFIX="$work/source/$name" -DDRAVELIN_SKIP="$out" \
-        -P "$tree/cmake/source_tree.cmake"
+    source_copy "$work/source"
     tar -C "$work/source" --create --format=gnu --sort=name \
         --owner=0 --group=0 --numeric-owner --mode=u+w,go-w,a+rX \
         --mtime="@$SOURCE_DATE_EPOCH" "$name" | gzip -9n >"$out/$name.tar.gz"
@@ -265,14 +272,23 @@ windows_zip() { bash "$tree/cmake/windows-zip.sh" "$out"; }
 #   DOC/DRAVELIN/          README.TXT (cmake/dos-readme.txt), LICENSE.TXT,
 #                          and the manual pages as plain text, TRESK.TXT
 #                          and VONDLE.TXT
+#   SOURCE/DRAVELIN/SOURCES.ZIP
+#                          the release's source, the files of the source
+#                          tarball under dravelin-<version>/, where
+#                          FreeDOS's repository wants a package's source
 # zip -k marks the members as made on MS-DOS and keeps only the read-only
 # attribute of each, -X leaves out owners and further times, and the list
 # of members names files only, no folders. The members are deflated,
 # which every DOS unzip reads, in name order, each stamped
 # SOURCE_DATE_EPOCH as UTC (a zip's times have no time zone); the
-# programs themselves hold no time or path.
+# programs themselves hold no time or path. SOURCES.ZIP is made the same
+# way but for -k (its names are the tree's, long and in any case, which
+# DOS's package tools never unpack), its members stored rather than
+# deflated: the package deflates SOURCES.ZIP as a whole, which compresses
+# the source as well as its tarball does, where deflated members would
+# pass through the package's deflation as they are.
 dos_zip() {
-    local build=$work/build-dos files=$work/dos compiler date maintainer page
+    local build=$work/build-dos files=$work/dos source=$work/dos-source compiler date maintainer page
     compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER \(.*\))$/\1/p' "$tree/cmake/dos.cmake")
     if ! command -v "$compiler" >/dev/null; then
         echo "release: no DOS package, $compiler is missing (Debian: g++-${compiler%-g++})" >&2
@@ -301,7 +317,7 @@ Description:    Compare files byte by byte (TRESK), print MZ headers (VONDLE)
 Keywords:       exe, mz, header, relocation, compare, binary, executable
 Author:         The Dravelin authors
 Maintained-by:  $maintainer
-Primary-site:   the source of this release, dravelin-$version.tar.gz
+Primary-site:   SOURCE\\DRAVELIN\\SOURCES.ZIP in this package, the files of dravelin-$version.tar.gz
 Platforms:      DOS, FreeDOS
 Copying-policy: BSD-2-Clause
 End
@@ -312,6 +328,15 @@ LSM
     for page in tresk vondle; do
         render_page "$tree/man/$page.1" | with_crlf >"$files/DOC/DRAVELIN/${page^^}.TXT"
     done
+
+    source_copy "$source"
+    # The tarball's modes, whatever the umask the tree was checked out with.
+    find "$source" -type f -perm /111 -exec chmod 0755 {} +
+    find "$source" -type f ! -perm /111 -exec chmod 0644 {} +
+    find "$source" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+    mkdir -p "$files/SOURCE/DRAVELIN"
+    (cd "$source" && find . -type f | sed 's|^\./||' | sort |
+        TZ=UTC zip -q -0 -X -D -@ "$files/SOURCE/DRAVELIN/SOURCES.ZIP")
 
     find "$files" -type f -exec chmod 0644 {} +
     find "$files" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +

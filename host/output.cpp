@@ -75,26 +75,30 @@ void outString(const char* text) { outText(text, std::strlen(text)); }
 
 void outFormat(const char* format, ...)
 {
+    std::va_list values;
+    va_start(values, format);
+    outFormatList(format, values);
+    va_end(values);
+}
+
+void outFormatList(const char* format, std::va_list values)
+{
     char line[kOutputLineSize];
-    std::va_list args;
-    va_start(args, format);
-    int length = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (length < 0)
-        return;
-    if (static_cast<std::size_t>(length) < sizeof line) {
+    std::va_list again;
+    va_copy(again, values);
+    int length = std::vsnprintf(line, sizeof line, format, values);
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof line) {
         outText(line, static_cast<std::size_t>(length));
-        return;
+    } else if (length >= 0) {
+        // Only a very long file name gets here.
+        char* longLine = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+        if (!longLine)
+            failOutput(ENOMEM);
+        std::vsnprintf(longLine, static_cast<std::size_t>(length) + 1, format, again);
+        outText(longLine, static_cast<std::size_t>(length));
+        std::free(longLine);
     }
-    // Only a very long file name gets here.
-    char* longLine = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
-    if (!longLine)
-        failOutput(ENOMEM);
-    va_start(args, format);
-    std::vsnprintf(longLine, static_cast<std::size_t>(length) + 1, format, args);
-    va_end(args);
-    outText(longLine, static_cast<std::size_t>(length));
-    std::free(longLine);
+    va_end(again);
 }
 
 char* outReserve(std::size_t needed)

@@ -4,6 +4,7 @@
 // write that fails is never mistaken for a finished run.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 
@@ -28,6 +29,8 @@ void captureOutput(std::string* capture);
 void outText(const char* text, std::size_t length);
 void outString(const char* text);
 void outFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// outFormat of the arguments `values` holds, for a routine of printf's form.
+void outFormatList(const char* format, std::va_list values) __attribute__((format(printf, 1, 0)));
 
 // Room for `needed` bytes to be written in place, then `outCommit` of the
 // number actually written; no more than kOutputReserveMax at a time.

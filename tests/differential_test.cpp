@@ -26,6 +26,9 @@
 
 namespace {
 
+using tresk::compareFiles;
+using tresk::FileCursor;
+
 // The comparison loop exactly as it is defined, pair by pair.
 void referenceCompare(FileCursor& first, FileCursor& second, std::uint32_t displayOrigin)
 {

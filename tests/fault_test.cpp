@@ -27,6 +27,9 @@
 
 namespace {
 
+using tresk::compareFiles;
+using tresk::FileCursor;
+
 constexpr std::uint64_t k4GiB = std::uint64_t{1} << 32;
 constexpr int kKilledBySigpipe = 128 + SIGPIPE;
 

@@ -21,6 +21,9 @@
 
 namespace {
 
+using tresk::FileCursor;
+using tresk::kCursorBufferSize;
+
 struct ReadCall {
     std::size_t asked;
     std::size_t delivered;

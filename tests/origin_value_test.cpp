@@ -59,7 +59,7 @@ TEST(OriginValue, WorkedExamples)
 {
     for (const OriginCase& c : kOriginCases) {
         SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\"");
-        EXPECT_EQ(readOriginValue(c.text), c.value);
+        EXPECT_EQ(tresk::readOriginValue(c.text), c.value);
     }
 }
 

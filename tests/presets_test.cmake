@@ -6,8 +6,11 @@
 #
 #   cmake -DSOURCE=<tree> -P tests/presets_test.cmake
 #
-# - each configure preset has a folder of its own and a build preset of
-#   its name; each test preset is named after its configure preset;
+# - each configure preset that is not hidden has a folder of its own and a
+#   build preset of its name; each test preset is named after its configure
+#   preset; a folder or configure preset inherited counts as the preset's
+#   own (hidden presets are bases that carry a toolchain file and cache
+#   variables for several, and are never built themselves);
 # - no script configures with `cmake -S` or `-B` but through --preset (a
 #   line that must, such as a test of the plain command, says "no preset:"
 #   in a comment);
@@ -27,8 +30,15 @@ macro(failure text)
 endmacro()
 
 file(READ "${SOURCE}/CMakePresets.json" presets)
+# A preset takes each field it lacks from the presets it inherits, in the
+# order "inherits" names them, each with what it inherits in turn; a
+# hidden preset is only such a base, and needs no folder or build preset
+# of its own.
+#
 # presets_of(KIND OUT): the names of the kind's presets that are not
-# hidden; OUT_dir_NAME their binaryDir, OUT_of_NAME their configurePreset.
+# hidden; OUT_dir_NAME their binaryDir (${presetName} in it read as their
+# name), OUT_of_NAME their configurePreset, each as inherited. Every
+# preset, hidden or not, is indexed as KIND_index_NAME.
 function(presets_of kind out)
   set(names "")
   string(JSON count ERROR_VARIABLE missing LENGTH "${presets}" ${kind})
@@ -39,18 +49,70 @@ function(presets_of kind out)
     math(EXPR last "${count} - 1")
     foreach(i RANGE ${last})
       string(JSON name GET "${presets}" ${kind} ${i} name)
+      set(${kind}_index_${name} ${i})
+      set(${kind}_index_${name} ${i} PARENT_SCOPE)
+    endforeach()
+    foreach(i RANGE ${last})
+      string(JSON name GET "${presets}" ${kind} ${i} name)
+      parents_of(${kind} ${i} parents)
+      foreach(parent IN LISTS parents)
+        if(NOT DEFINED ${kind}_index_${parent})
+          string(REPLACE "Presets" "" what ${kind})
+          failure("${what} preset ${name} inherits '${parent}', which CMakePresets.json lacks")
+        endif()
+      endforeach()
       string(JSON hidden ERROR_VARIABLE none GET "${presets}" ${kind} ${i} hidden)
       if(hidden STREQUAL "ON")
         continue()
       endif()
       list(APPEND names ${name})
-      string(JSON dir ERROR_VARIABLE none GET "${presets}" ${kind} ${i} binaryDir)
+      inherited_field(${kind} ${i} binaryDir dir)
+      string(REPLACE "\${presetName}" "${name}" dir "${dir}")
+      string(REPLACE "\${sourceDir}" "${SOURCE}" dir "${dir}")
       set(${out}_dir_${name} "${dir}" PARENT_SCOPE)
-      string(JSON of ERROR_VARIABLE none GET "${presets}" ${kind} ${i} configurePreset)
+      inherited_field(${kind} ${i} configurePreset of)
       set(${out}_of_${name} "${of}" PARENT_SCOPE)
     endforeach()
   endif()
   set(${out} ${names} PARENT_SCOPE)
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+# parents_of(KIND INDEX OUT): the names the preset's "inherits" gives, in
+# its order.
+function(parents_of kind i out)
+  set(parents "")
+  string(JSON type ERROR_VARIABLE none TYPE "${presets}" ${kind} ${i} inherits)
+  if(type STREQUAL "STRING")
+    string(JSON parents GET "${presets}" ${kind} ${i} inherits)
+  elseif(type STREQUAL "ARRAY")
+    string(JSON count LENGTH "${presets}" ${kind} ${i} inherits)
+    math(EXPR last "${count} - 1")
+    foreach(n RANGE ${last})
+      string(JSON parent GET "${presets}" ${kind} ${i} inherits ${n})
+      list(APPEND parents ${parent})
+    endforeach()
+  endif()
+  set(${out} ${parents} PARENT_SCOPE)
+endfunction()
+# inherited_field(KIND INDEX FIELD OUT): the preset's FIELD, its own or
+# inherited; empty where neither it nor a preset it inherits has one.
+function(inherited_field kind i field out)
+  string(JSON value ERROR_VARIABLE missing GET "${presets}" ${kind} ${i} ${field})
+  if(NOT missing)
+    set(${out} "${value}" PARENT_SCOPE)
+    return()
+  endif()
+  parents_of(${kind} ${i} parents)
+  foreach(parent IN LISTS parents)
+    if(DEFINED ${kind}_index_${parent})
+      inherited_field(${kind} ${${kind}_index_${parent}} ${field} value)
+      if(NOT value STREQUAL "")
+        set(${out} "${value}" PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
 endfunction()
 presets_of(configurePresets configure)
 presets_of(buildPresets build)
@@ -62,8 +124,8 @@ endif()
 set(dirs "")
 foreach(name IN LISTS configure)
   set(dir "${configure_dir_${name}}")
-  if(dir STREQUAL "" OR dir STREQUAL "NOTFOUND")
-    failure("configure preset ${name} has no binaryDir")
+  if(dir STREQUAL "")
+    failure("configure preset ${name} has no binaryDir, of its own or inherited")
   elseif(dir IN_LIST dirs)
     failure("configure preset ${name} shares its binaryDir ${dir}")
   endif()

@@ -19,6 +19,9 @@
 
 namespace {
 
+using vondle::printReport;
+using vondle::ReportInput;
+
 // The sample PROG.EXE: two entries at 0x1E, 0000:0010 and 1234:0005.
 ExeHeader sampleHeader()
 {

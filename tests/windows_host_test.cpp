@@ -17,6 +17,9 @@
 
 namespace {
 
+using vondle::buildProgramName;
+using vondle::openProgram;
+
 int failures = 0;
 
 void check(bool good, const std::string& what)

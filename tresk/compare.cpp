@@ -11,6 +11,7 @@
 #include "difference_blocks.h"
 #endif
 
+namespace tresk {
 namespace {
 
 struct DifferenceReport {
@@ -227,3 +228,5 @@ void compareFiles(FileCursor& first, FileCursor& second, std::uint32_t displayOr
         outString("File1 shorter than File2\n");
     finishReport(report);
 }
+
+}  // namespace tresk

@@ -6,6 +6,8 @@
 
 #include "output.h"
 
+namespace tresk {
+
 void failRead(const char* name)
 {
     outFormat("\n\nRead error: %s\n", name);
@@ -44,3 +46,5 @@ void FileCursor::refill()
     // A file that grew is still served only up to `limit`.
     windowEnd = windowStart + served;
 }
+
+}  // namespace tresk

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace tresk {
+
 // One less than 16 KiB, as the block size has always been; every refill
 // asks for exactly this many bytes.
 inline constexpr std::uint32_t kCursorBufferSize = 16383;
@@ -54,3 +56,5 @@ struct FileCursor {
     bool atEnd = false;
     const char* name;  // as typed, for the read-error message
 };
+
+}  // namespace tresk

@@ -6,6 +6,8 @@
 #include "host.h"
 #include "output.h"
 
+namespace tresk {
+
 FileKind readFileKind(std::FILE* stream)
 {
     constexpr std::uint32_t kParagraphsAt = headerWordOffset(&ExeHeader::headerParagraphs);
@@ -39,3 +41,5 @@ std::uint32_t comparedLength(std::FILE* stream, std::uint32_t headerSize, const 
     }
     return *count;
 }
+
+}  // namespace tresk

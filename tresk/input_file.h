@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <optional>
 
+namespace tresk {
+
 struct FileKind {
     bool isMz;
     std::uint32_t headerSize;  // the bytes skipped: 0 unless isMz
@@ -28,3 +30,5 @@ std::optional<std::uint32_t> comparedCount(std::uint64_t length, std::uint32_t h
 // comparedCount of the open file; a file too large ends the run ("File too
 // large").
 std::uint32_t comparedLength(std::FILE* stream, std::uint32_t headerSize, const char* name);
+
+}  // namespace tresk

@@ -11,6 +11,7 @@
 #include "options.h"
 #include "output.h"
 
+namespace tresk {
 namespace {
 
 [[noreturn]] void printUsage()
@@ -75,12 +76,13 @@ std::FILE* openInput(const char* name)
 }
 
 }  // namespace
+}  // namespace tresk
 
 #ifdef _WIN32
 // Linked with -municode: the runtime hands over the command line in UTF-16,
 // where the narrow one would hold "?" for every character that the ANSI
 // code page lacks.
-int wmain(int argc, wchar_t** argv) { runTresk(argc, utf8Arguments(argc, argv)); }
+int wmain(int argc, wchar_t** argv) { tresk::runTresk(argc, utf8Arguments(argc, argv)); }
 #else
-int main(int argc, char** argv) { runTresk(argc, argv); }
+int main(int argc, char** argv) { tresk::runTresk(argc, argv); }
 #endif

@@ -5,6 +5,8 @@
 
 #include "origin_value.h"
 
+namespace tresk {
+
 OptionReading readOptions(const char* const* words, int count, bool secondIsMz)
 {
     // Against an executable, addresses are offsets into its load image.
@@ -28,3 +30,5 @@ OptionReading readOptions(const char* const* words, int count, bool secondIsMz)
     }
     return reading;
 }
+
+}  // namespace tresk

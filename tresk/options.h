@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace tresk {
+
 // A .COM program is loaded behind the 256-byte program segment prefix.
 inline constexpr std::uint32_t kComOrigin = 0x100;
 
@@ -22,3 +24,5 @@ struct OptionReading {
 // read from the last back: the first word from the right that is not an
 // option ends the run, and the leftmost -H that gives a value stands.
 OptionReading readOptions(const char* const* words, int count, bool secondIsMz);
+
+}  // namespace tresk

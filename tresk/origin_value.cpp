@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "origin_value.h"
 
+namespace tresk {
+
 static int hexDigitValue(unsigned char c)
 {
     if (c >= '0' && c <= '9')
@@ -36,3 +38,5 @@ std::optional<std::uint32_t> readOriginValue(const char* text)
         return std::nullopt;
     return value;
 }
+
+}  // namespace tresk

@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <optional>
 
+namespace tresk {
+
 // White space, then a field of at most five characters: an optional sign and
 // hexadecimal digits, no radix prefix. No value when no digit was read, or
 // when the result is 0xFFFFFFFF (what -1 gives).
 std::optional<std::uint32_t> readOriginValue(const char* text);
+
+}  // namespace tresk

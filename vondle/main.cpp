@@ -10,7 +10,10 @@
 #include "output.h"
 #include "report.h"
 
-[[noreturn]] static void printUsage()
+namespace vondle {
+namespace {
+
+[[noreturn]] void printUsage()
 {
     outString("\n\nDRAVELIN'S Version 3.0 EXE HEADER PROGRAM");
     outString("\n\nCOMMAND LINE:");
@@ -20,7 +23,7 @@
     finish(1);
 }
 
-[[noreturn]] static void runVondle(int argc, char** argv)
+[[noreturn]] void runVondle(int argc, char** argv)
 {
     startOutput("vondle");
     if (argc < 2)
@@ -49,11 +52,14 @@
     finish(0);
 }
 
+}  // namespace
+}  // namespace vondle
+
 #ifdef _WIN32
 // Linked with -municode: the runtime hands over the command line in UTF-16,
 // where the narrow one would hold "?" for every character that the ANSI
 // code page lacks.
-int wmain(int argc, wchar_t** argv) { runVondle(argc, utf8Arguments(argc, argv)); }
+int wmain(int argc, wchar_t** argv) { vondle::runVondle(argc, utf8Arguments(argc, argv)); }
 #else
-int main(int argc, char** argv) { runVondle(argc, argv); }
+int main(int argc, char** argv) { vondle::runVondle(argc, argv); }
 #endif

@@ -3,6 +3,8 @@
 
 #include "host.h"
 
+namespace vondle {
+
 // Where the last path component begins: behind the last character that
 // ends a directory part, or at 0.
 static std::size_t baseNameStart(const std::string& path)
@@ -40,3 +42,5 @@ std::FILE* openProgram(const std::string& programName)
         return nullptr;
     return openRegularFile((directory + *found).c_str());
 }
+
+}  // namespace vondle

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+namespace vondle {
+
 // The last path component upper-cased (ASCII letters only), cut at its last
 // dot, with ".EXE" appended; the directory part stays as typed.
 std::string buildProgramName(const std::string& typed);
@@ -13,3 +15,5 @@ std::string buildProgramName(const std::string& typed);
 // that matches the last component without regard to case, as a DOS file
 // system would find it. Null when nothing regular can be opened.
 std::FILE* openProgram(const std::string& programName);
+
+}  // namespace vondle

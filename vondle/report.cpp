@@ -1,10 +1,25 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "report.h"
 
+#include <cstdarg>
+
 #include "output.h"
 #include "report_words.h"
 
+namespace vondle {
 namespace {
+
+// One line of the report's body: its label padded to 28 characters, "= ",
+// the value as `valueFormat` gives it, and the line end.
+__attribute__((format(printf, 2, 3))) void printLine(const char* label, const char* valueFormat, ...)
+{
+    outFormat("%-28s= ", label);
+    std::va_list values;
+    va_start(values, valueFormat);
+    outFormatList(valueFormat, values);
+    va_end(values);
+    outString("\n");
+}
 
 void printRelocationListing(const ReportInput& input, std::FILE* stream)
 {
@@ -38,29 +53,30 @@ void printReport(const ReportInput& input, std::FILE* stream)
 {
     const ExeHeader& h = input.header;
     outString("\n\n");
-    outFormat("%-28s= %s\n", kProgramLabel, input.programName.c_str());
+    printLine(kProgramLabel, "%s", input.programName.c_str());
     if (looksPacked(h))
         outString("WARNING:  File is Packed!\n\n");
-    outFormat("%-28s= %" PRIX64 "h - %" PRIu64 "d\n", kProgramSizeLabel, input.fileLength,
-              input.fileLength);
-    outFormat("%-28s= %i\n", kOverlayNumberLabel, static_cast<std::int16_t>(h.overlayNumber));
-    outFormat("%-28s= %04Xh\n", kSizeOfHeaderLabel,
+    printLine(kProgramSizeLabel, "%" PRIX64 "h - %" PRIu64 "d", input.fileLength, input.fileLength);
+    printLine(kOverlayNumberLabel, "%i", static_cast<std::int16_t>(h.overlayNumber));
+    printLine(kSizeOfHeaderLabel, "%04Xh",
               static_cast<std::uint16_t>(headerSizeBytes(h.headerParagraphs)));
-    outFormat("%-28s= %04Xh\n", kChecksumLabel, h.checksum);
+    printLine(kChecksumLabel, "%04Xh", h.checksum);
     outString("\n");
-    outFormat("%-28s= %04Xh\n", kCodeSegmentLabel, h.initialCs);
-    outFormat("%-28s= %04Xh\n", kInstructionPointerLabel, h.initialIp);
-    outFormat("%-28s= %04X:%04X - %05" PRIX32 "h\n", kEntryPointLabel, h.initialCs, h.initialIp,
+    printLine(kCodeSegmentLabel, "%04Xh", h.initialCs);
+    printLine(kInstructionPointerLabel, "%04Xh", h.initialIp);
+    printLine(kEntryPointLabel, "%04X:%04X - %05" PRIX32 "h", h.initialCs, h.initialIp,
               linearAddress(h.initialCs, h.initialIp));
     outString("\n");
-    outFormat("%-28s= %04Xh\n", kStackSegmentLabel, h.initialSs);
-    outFormat("%-28s= %04Xh\n", kStackOffsetLabel, h.initialSp);
-    outFormat("%-28s= %04X:%04X - %05" PRIX32 "h\n", kStackPointerLabel, h.initialSs, h.initialSp,
+    printLine(kStackSegmentLabel, "%04Xh", h.initialSs);
+    printLine(kStackOffsetLabel, "%04Xh", h.initialSp);
+    printLine(kStackPointerLabel, "%04X:%04X - %05" PRIX32 "h", h.initialSs, h.initialSp,
               linearAddress(h.initialSs, h.initialSp));
     outString("\n");
-    outFormat("%-28s= %i\n", kRelocationItemsLabel, static_cast<std::int16_t>(h.relocationCount));
-    outFormat("%-28s= %04Xh\n", kFirstRelocationLabel, h.relocationTableOffset);
+    printLine(kRelocationItemsLabel, "%i", static_cast<std::int16_t>(h.relocationCount));
+    printLine(kFirstRelocationLabel, "%04Xh", h.relocationTableOffset);
     if (h.relocationCount != 0 && input.listRelocations)
         printRelocationListing(input, stream);
     outString("\n");
 }
+
+}  // namespace vondle

@@ -7,6 +7,8 @@
 
 #include "exe_header.h"
 
+namespace vondle {
+
 struct ReportInput {
     const char* typedName;         // for messages, as the user typed it
     std::string programName;       // shown on the report's first line
@@ -20,3 +22,5 @@ struct ReportInput {
 void printReport(const ReportInput& input, std::FILE* stream);
 
 [[noreturn]] void failRead(const char* typedName);
+
+}  // namespace vondle

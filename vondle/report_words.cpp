@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "report_words.h"
 
+namespace vondle {
+
 // The record's member, and its name as written there.
 #define HEADER_WORD(member) &ExeHeader::member, #member
 
@@ -24,3 +26,5 @@ const ReportedWord kReportedWords[std::size(kHeaderWords)] = {
 };
 
 #undef HEADER_WORD
+
+}  // namespace vondle

@@ -9,6 +9,8 @@
 
 #include "exe_header.h"
 
+namespace vondle {
+
 // Each line of the report's body is its label padded to 28 characters,
 // "= " and the value.
 inline constexpr char kProgramLabel[] = "Program";
@@ -58,3 +60,5 @@ inline int listedEntryCount(const ExeHeader& header)
     int count = static_cast<std::int16_t>(header.relocationCount);
     return count > 0 ? count : 0;
 }
+
+}  // namespace vondle

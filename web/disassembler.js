@@ -58,23 +58,6 @@ const Disassembler = (() => {
     // decode.c's PartKind, from 1.
     const PART_KINDS = ['immediate', 'displacement', 'pointerOffset', 'pointerSegment'];
 
-    function readRecord(view, address, layout) {
-        const record = {};
-        for (const field of layout.fields) {
-            const at = address + field.offset;
-            if (field.type === 'u8')
-                record[field.name] = view.getUint8(at);
-            else if (field.type === 'u32')
-                record[field.name] = view.getUint32(at, true);
-            else if (field.type === 'text')
-                record[field.name] = module.stringAt(at, field.size);
-            else
-                record[field.name] = Array.from({ length: field.count },
-                    (_, n) => readRecord(view, at + n * field.record.size, field.record));
-        }
-        return record;
-    }
-
     function lineOf(record) {
         return {
             offset: record.offset,
@@ -98,8 +81,7 @@ const Disassembler = (() => {
             const input = module.bytesIn(take, bytes);
             const lines = take(LINE.size * maxCount);
             const count = module.exports.disassemble(input, bytes.length, ip, lines, maxCount);
-            const view = module.view();
-            return Array.from({ length: count }, (_, n) => lineOf(readRecord(view, lines + n * LINE.size, LINE)));
+            return Array.from({ length: count }, (_, n) => lineOf(module.readRecord(LINE, lines + n * LINE.size)));
         });
     }
 

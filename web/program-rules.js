@@ -2,22 +2,23 @@
 // The programs' own rules, for the page: where each file's compared bytes
 // start, how many are compared and the origin of tresk's addresses; where
 // each field of an MZ header lies and how vondle's report names it; the
-// name vondle opens. All of it comes from the programs' C++ code, through
-// the rules module of the WebAssembly build (web/rules/, carried in
-// programs.js as DravelinRules), instantiated on the page
-// (web/wasm-module.js); nothing of it is decoded again in JavaScript.
+// name vondle opens; the linear address of a segment and an offset. All of
+// it comes from the programs' C++ code, through the rules module of the
+// WebAssembly build (web/rules/, carried in programs.js as DravelinRules),
+// instantiated on the page by web/wasm-module.js; nothing of it is decoded
+// again in JavaScript.
 //
 //   await ProgramRules.ready;
 //   ProgramRules.compareLayout(firstHead, firstLength, secondHead, secondLength, optionWords)
 //   ProgramRules.headerExtent(head, fileLength)
 //   ProgramRules.headerLayout(head, fileLength)
-//   ProgramRules.headerFields(head, fileLength)
 //   ProgramRules.programName(typed)
 //   ProgramRules.linearAddress(segment, offset)
 //
 // A head is a Uint8Array of the file's first bytes; a length a Number.
 // A call given fewer of the file's bytes than its rule reads throws a
-// RangeError. /work/briefs/rules-api.md has the whole interface.
+// RangeError. The module answers in the records of web/rules/records.h,
+// read here through the tables below.
 /* global DravelinRules, WasmModule */
 'use strict';
 
@@ -27,6 +28,59 @@ const ProgramRules = (() => {
     const ready = WasmModule.instantiate(DravelinRules.wasm, 'the rules module').then((module) => {
         rules = module;
     });
+
+    // The records the module fills, one table each, as web/rules/records.h
+    // lays them out (its static_asserts hold the C++ to these offsets).
+    const COMPARED_FILE = {
+        size: 12,
+        fields: [
+            { name: 'isMz', offset: 0, type: 'flag' },
+            { name: 'start', offset: 4, type: 'u32' },
+            { name: 'count', offset: 8, type: 'u32' },
+        ],
+    };
+    const COMPARE_LAYOUT = {
+        size: 32,
+        fields: [
+            { name: 'runs', offset: 0, type: 'flag' },
+            { name: 'origin', offset: 4, type: 'u32' },
+            { name: 'first', offset: 8, type: 'record', record: COMPARED_FILE },
+            { name: 'second', offset: 20, type: 'record', record: COMPARED_FILE },
+        ],
+    };
+    const FIELD = {
+        size: 40,
+        fields: [
+            { name: 'offset', offset: 0, type: 'u32' },
+            { name: 'length', offset: 4, type: 'u32' },
+            { name: 'key', offset: 8, type: 'string' },
+            { name: 'name', offset: 12, type: 'string' },
+            { name: 'label', offset: 16, type: 'string' },
+            { name: 'pairLabel', offset: 20, type: 'string' },
+            { name: 'value', offset: 24, type: 'u32' },
+            { name: 'entry', offset: 28, type: 'u32' },
+            { name: 'pointsAt', offset: 32, type: 'u32' },
+            { name: 'pointsAtFile', offset: 36, type: 'u32' },
+        ],
+    };
+    const HEADER_LAYOUT = {
+        size: 52,
+        fields: [
+            { name: 'isMz', offset: 0, type: 'flag' },
+            { name: 'fixedPartSize', offset: 4, type: 'u32' },
+            { name: 'headerSize', offset: 8, type: 'u32' },
+            { name: 'sizedLength', offset: 12, type: 'i32' },
+            { name: 'tableOffset', offset: 16, type: 'u32' },
+            { name: 'listedEntries', offset: 20, type: 'u32' },
+            { name: 'packed', offset: 24, type: 'flag' },
+            { name: 'entryPoint', offset: 28, type: 'u32' },
+            { name: 'entryPointFile', offset: 32, type: 'u32' },
+            { name: 'stack', offset: 36, type: 'u32' },
+            { name: 'stackFile', offset: 40, type: 'u32' },
+            { name: 'fieldCount', offset: 44, type: 'u32' },
+            { name: 'fields', offset: 48, type: 'u32' },
+        ],
+    };
 
     // Runs body(take) with the module's memory to take (WasmModule).
     function withMemory(body) {
@@ -49,17 +103,11 @@ const ProgramRules = (() => {
             const words = take(4 * optionWords.length);
             const pointers = optionWords.map((word) => rules.stringIn(take, word));
             rules.words(words, pointers.length).set(pointers);
-            const out = take(8 * 4);
+            const out = take(COMPARE_LAYOUT.size);
             if (rules.exports.rulesCompareLayout(first, firstHead.length, firstLength, second, secondHead.length,
                 secondLength, words, pointers.length, out) !== 0)
                 throw tooFew('compareLayout');
-            const w = rules.words(out, 8);
-            return {
-                runs: w[0] !== 0,
-                origin: w[1],
-                first: { isMz: w[2] !== 0, start: w[3], count: w[4] },
-                second: { isMz: w[5] !== 0, start: w[6], count: w[7] },
-            };
+            return rules.readRecord(COMPARE_LAYOUT, out);
         });
     }
 
@@ -67,14 +115,12 @@ const ProgramRules = (() => {
     // part and the relocation table as far as vondle lists it, or the
     // whole file when it is shorter. Needs the first 28 at least.
     function headerExtent(head, fileLength) {
-        const extent = withMemory((take) => rules.exports.rulesHeaderExtent(rules.bytesIn(take, head), head.length, fileLength));
+        const extent = withMemory((take) =>
+            rules.exports.rulesHeaderExtent(rules.bytesIn(take, head), head.length, fileLength));
         if (extent < 0)
             throw tooFew('headerExtent');
         return Math.min(extent, fileLength);
     }
-
-    const LAYOUT_WORDS = 13;
-    const FIELD_WORDS = 10;
 
     // A place the header points at: its segment and offset, the linear
     // address they make in the load image, and where that lies in the file.
@@ -86,24 +132,23 @@ const ProgramRules = (() => {
     // record's name of it) or an entry of the relocation table (entry,
     // its number). label is the report's label, or what the bytes are
     // where no line of the report shows them.
-    function fieldOf(w, fileLength) {
-        const [label, pairLabel] = [rules.stringAt(w[4]), rules.stringAt(w[5])];
+    function fieldOf(given, fileLength) {
         const field = {
-            offset: w[0],
-            length: w[1],
-            name: rules.stringAt(w[3]),
-            label: label !== null ? label : rules.stringAt(w[3]),
-            lines: [label, pairLabel].filter((line) => line !== null),
-            pastEnd: w[0] + w[1] > fileLength,
+            offset: given.offset,
+            length: given.length,
+            name: given.name,
+            label: given.label !== null ? given.label : given.name,
+            lines: [given.label, given.pairLabel].filter((line) => line !== null),
+            pastEnd: given.offset + given.length > fileLength,
         };
-        if (w[7] === 0) {
-            field.key = rules.stringAt(w[2]);
-            field.value = w[6];
+        if (given.entry === 0) {
+            field.key = given.key;
+            field.value = given.value;
         } else {
-            field.entry = w[7];
-            field.segment = Math.floor(w[6] / 0x10000);
-            field.offsetWord = w[6] % 0x10000;
-            field.pointsAt = { imageOffset: w[8], fileOffset: w[9] };
+            field.entry = given.entry;
+            field.segment = Math.floor(given.value / 0x10000);
+            field.offsetWord = given.value % 0x10000;
+            field.pointsAt = { imageOffset: given.pointsAt, fileOffset: given.pointsAtFile };
         }
         return field;
     }
@@ -112,34 +157,28 @@ const ProgramRules = (() => {
     // first headerExtent(head, fileLength) bytes.
     function headerLayout(head, fileLength) {
         return withMemory((take) => {
-            const out = take(4 * LAYOUT_WORDS);
+            const out = take(HEADER_LAYOUT.size);
             if (rules.exports.rulesHeaderLayout(rules.bytesIn(take, head), head.length, fileLength, out) !== 0)
                 throw tooFew('headerLayout');
-            const w = Array.from(rules.words(out, LAYOUT_WORDS));
-            const sizedLength = new Int32Array(rules.exports.memory.buffer, out, LAYOUT_WORDS)[3];
-            const fields = [];
-            for (let n = 0; n < w[11]; ++n)
-                fields.push(fieldOf(rules.words(w[12] + 4 * FIELD_WORDS * n, FIELD_WORDS), fileLength));
+            const layout = rules.readRecord(HEADER_LAYOUT, out);
+            const fields = rules.readRecord({ fields: [{ name: 'all', offset: 0, type: 'records', record: FIELD,
+                count: layout.fieldCount }] }, layout.fields).all.map((given) => fieldOf(given, fileLength));
             const header = {};
             for (const field of fields.filter((f) => f.key))
                 header[field.key] = field.value;
             return {
-                isMz: w[0] !== 0,
-                fixedPartSize: w[1],
-                headerSize: w[2],
-                sizedLength,
-                table: { offset: w[4], entries: w[5] },
-                packed: w[6] !== 0,
-                entryPoint: place(header.initialCs, header.initialIp, w[7], w[8]),
-                stack: place(header.initialSs, header.initialSp, w[9], w[10]),
+                isMz: layout.isMz,
+                fixedPartSize: layout.fixedPartSize,
+                headerSize: layout.headerSize,
+                sizedLength: layout.sizedLength,
+                table: { offset: layout.tableOffset, entries: layout.listedEntries },
+                packed: layout.packed,
+                entryPoint: place(header.initialCs, header.initialIp, layout.entryPoint, layout.entryPointFile),
+                stack: place(header.initialSs, header.initialSp, layout.stack, layout.stackFile),
                 header,
                 fields,
             };
         });
-    }
-
-    function headerFields(head, fileLength) {
-        return headerLayout(head, fileLength).fields;
     }
 
     // The name vondle opens for a name typed: the picked file is mounted
@@ -153,5 +192,5 @@ const ProgramRules = (() => {
         return rules.exports.rulesLinearAddress(segment, offset) >>> 0;
     }
 
-    return { ready, compareLayout, headerExtent, headerLayout, headerFields, programName, linearAddress };
+    return { ready, compareLayout, headerExtent, headerLayout, programName, linearAddress };
 })();

@@ -9,6 +9,7 @@
 //   module.exports.someEntry(...);
 //   module.withMemory((take) => module.exports.someEntry(module.bytesIn(take, bytes)));
 //   module.stringAt(address), module.bytes(), module.words(address, count), module.view()
+//   module.readRecord(layout, address)     a record, by its table of fields
 'use strict';
 
 const WasmModule = (() => {
@@ -92,7 +93,33 @@ const WasmModule = (() => {
             return decoder.decode(end < 0 ? field : field.subarray(0, end));
         }
 
-        return { exports, bytes, words, view, withMemory, bytesIn, stringIn, stringAt };
+        // The record at address, as an object of its layout's fields: the
+        // module's C side lays each record out as its table says, held
+        // there by static_asserts. A field is { name, offset, type } with
+        // type one of 'u8', 'u32', 'i32', 'flag' (a word, true unless 0),
+        // 'string' (the address of a NUL-ended string, or 0 for null),
+        // 'text' (characters held in the record, size of them at most),
+        // 'record' (another layout, in place) or 'records' (count of a
+        // layout, one after the other).
+        function readRecord(layout, address) {
+            const memory = view();
+            const record = {};
+            for (const field of layout.fields) {
+                const at = address + field.offset;
+                const type = field.type;
+                record[field.name] = type === 'u8' ? memory.getUint8(at) :
+                    type === 'u32' ? memory.getUint32(at, true) :
+                    type === 'i32' ? memory.getInt32(at, true) :
+                    type === 'flag' ? memory.getUint32(at, true) !== 0 :
+                    type === 'string' ? stringAt(memory.getUint32(at, true)) :
+                    type === 'text' ? stringAt(at, field.size) :
+                    type === 'record' ? readRecord(field.record, at) :
+                    Array.from({ length: field.count }, (_, n) => readRecord(field.record, at + n * field.record.size));
+            }
+            return record;
+        }
+
+        return { exports, bytes, words, view, withMemory, bytesIn, stringIn, stringAt, readRecord };
     }
 
     // name says which module it is in its errors.

@@ -46,12 +46,7 @@ arches=("$@")
 stage=architectures
 source tests/support/skips.sh
 
-for tool in cmake apt-get apt-cache dpkg-deb cpio gzip sha256sum timeout; do
-    if ! command -v "$tool" >/dev/null; then
-        skip "the kernel boots" "$tool is missing"
-        exit 0
-    fi
-done
+needs_tools "the kernel boots" "" cmake apt-get apt-cache dpkg-deb cpio gzip sha256sum timeout || exit 0
 # The host runs the cases with the shell the machines run them with.
 host_shell=(sh)
 if command -v busybox >/dev/null; then

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // As an argument arrives: a C string, ending at the first NUL.
     std::string argument(reinterpret_cast<const char*>(data), size);
     std::string_view text(argument.c_str());
-    std::optional<std::uint32_t> got = readOriginValue(argument.c_str());
+    std::optional<std::uint32_t> got = tresk::readOriginValue(argument.c_str());
     std::optional<std::uint32_t> expected = modelValue(text);
     if (got != expected)
         report("mismatch", text, got, expected);

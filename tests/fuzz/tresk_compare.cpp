@@ -22,6 +22,12 @@
 
 namespace {
 
+using tresk::compareFiles;
+using tresk::comparedLength;
+using tresk::FileCursor;
+using tresk::FileKind;
+using tresk::fileKindOf;
+
 constexpr std::uint32_t kNoOrigin = 0xFFFFFFFF;
 
 // --- The program's way: its own start-up routines, cursors and report.

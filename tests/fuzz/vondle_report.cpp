@@ -16,6 +16,9 @@
 
 namespace {
 
+using vondle::printReport;
+using vondle::ReportInput;
+
 // A listing of tens of thousands of lines takes milliseconds, and most
 // mutated headers claim that many; above this count only the report
 // without the listing is run, so the fuzzer keeps its pace. The loop is the

@@ -19,12 +19,7 @@ umask 022
 stage=package
 source tests/support/skips.sh
 
-for tool in dpkg-deb dpkg-buildpackage dh; do
-    if ! command -v $tool >/dev/null; then
-        skip "the stage" "$tool is missing (Debian: dpkg-dev debhelper)"
-        exit 0
-    fi
-done
+needs_tools "the stage" "dpkg-dev debhelper" dpkg-deb dpkg-buildpackage dh || exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -63,6 +58,7 @@ debian_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 
 if command -v gzip >/dev/null; then man_suffix=.gz; else man_suffix=; fi
 source tests/support/debian_package.sh
+source tests/support/sample_runs.sh
 source tests/support/dos_package.sh
 source tests/support/web_package.sh
 source tests/support/architectures.sh
@@ -72,24 +68,7 @@ expected_files() {  # the installed files under the prefix $1
         "$1/share/doc/dravelin/copyright" "$1/share/doc/dravelin/changelog$man_suffix" | sort
 }
 
-# Runs of both programs on the samples, as text: stdout, stderr, status.
-runs_of() {  # $1 the folder holding tresk and vondle
-    local bin=$1 status
-    (
-        cd samples
-        for run in "tresk PROG.EXE PROG2.EXE" "tresk PROG.EXE PROG2.EXE -H100" \
-            "vondle prog" "vondle prog -X" "tresk PROG.EXE" "vondle nosuch"; do
-            set -- $run
-            status=0
-            "$bin/$1" "${@:2}" >"$work/out" 2>"$work/err" || status=$?
-            echo "== $run: status $status"
-            cat "$work/out"
-            echo "== stderr"
-            cat "$work/err"
-        done
-    )
-}
-runs_of "$PWD/$build" >"$work/built.txt"
+runs_on_samples "$PWD/$build" >"$work/built.txt"
 grep -q '^== tresk PROG.EXE PROG2.EXE: status 0$' "$work/built.txt" &&
     grep -q '^== vondle prog: status 0$' "$work/built.txt" &&
     grep -q '^  800h    28h    CCh$' "$work/built.txt" &&
@@ -97,7 +76,7 @@ grep -q '^== tresk PROG.EXE PROG2.EXE: status 0$' "$work/built.txt" &&
     fail "the freshly built programs do not report on the samples"
 
 same_runs() {  # $1 the folder of the programs under test, $2 what they are
-    runs_of "$1" >"$work/runs.txt"
+    runs_on_samples "$1" >"$work/runs.txt"
     if ! cmp -s "$work/built.txt" "$work/runs.txt"; then
         diff "$work/built.txt" "$work/runs.txt" >&2 || true
         fail "$2 do not behave as the freshly built ones"
@@ -309,14 +288,6 @@ else
     }
     copies="copies of the tree"
 fi
-# first_missing COMMAND:PACKAGE...: the first command not on this
-# machine, with the Debian package that has it; nothing when all are here.
-first_missing() {
-    local tool
-    for tool in "$@"; do
-        command -v "${tool%:*}" >/dev/null || { echo "${tool%:*} (Debian: ${tool#*:})"; return; }
-    done
-}
 # The FreeDOS package needs the DOS build's compiler, zip, and, for its
 # check, unzip and dpkg-parsechangelog.
 dos=()
@@ -406,12 +377,12 @@ package_source "$work/one/dravelin" "$work/one/dravelin/build-pkg" "a clone"
 SOURCE_DATE_EPOCH=$(cmake -P "$work/one/dravelin/cmake/source_date_epoch.cmake") \
     package_source "$unpacked" "$unpacked/obj" "the unpacked source tarball"
 
-# The FreeDOS package, beside a DOS build of the same source.
+# The FreeDOS package, read as FreeDOS's package tools read it, its source
+# built.
 if [ ${#dos[@]} -gt 0 ]; then
-    cmake -S "$work/one/dravelin" --preset dos -B "$work/dos-build" >/dev/null
-    cmake --build "$work/dos-build" -j"$jobs" >/dev/null
-    check_dos_zip "$work/one/dravelin-dist/DRAVELIN.ZIP" "$work/one/dravelin" "$work/dos-build" "$work/dos-zip"
-    dos_checked=", DRAVELIN.ZIP"
+    check_dos_zip "$work/one/dravelin-dist/DRAVELIN.ZIP" "$work/one/dravelin" "$source" "$PWD/$build" \
+        "$work/dos-zip"
+    dos_checked=", DRAVELIN.ZIP and its source built"
 else
     dos_checked=", no DRAVELIN.ZIP"
 fi

@@ -43,9 +43,8 @@ missing() {  # $1 what is missing
     skip "the stage" "$1 is missing"
     exit 0
 }
-for tool in "${tools[@]}"; do
-    command -v "${tool%:*}" >/dev/null || missing "${tool%:*} (Debian: ${tool#*:})"
-done
+lack=$(first_missing "${tools[@]}")
+[ -z "$lack" ] || missing "$lack"
 # reprotest builds on this machine, without the suite: the Build-Depends
 # but the test-only ones.
 unmet=$(dpkg-checkbuilddeps -Pnocheck 2>&1) || missing "what the package builds with (${unmet##*: })"

@@ -25,12 +25,8 @@ fail() {
     echo "$stage: FAILED: $*" >&2
     exit 1
 }
-for tool in mmdebstrap:mmdebstrap zstd:zstd unshare:util-linux chroot:coreutils; do
-    if ! command -v "${tool%:*}" >/dev/null; then
-        skip "the stage" "${tool%:*} is missing (Debian: ${tool#*:})"
-        exit 0
-    fi
-done
+lack=$(first_missing mmdebstrap:mmdebstrap zstd:zstd unshare:util-linux chroot:coreutils)
+[ -z "$lack" ] || { skip "the stage" "$lack is missing"; exit 0; }
 if [ "$(id -u)" != 0 ]; then
     skip "the stage" "it unpacks and enters its chroot as root"
     exit 0

@@ -17,12 +17,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 stage=windows
 source tests/support/skips.sh
 
-for tool in x86_64-w64-mingw32-g++ wine wineboot wineserver; do
-    if ! command -v "$tool" >/dev/null; then
-        skip "the stage" "$tool is missing (Debian: g++-mingw-w64-x86-64 wine wine64)"
-        exit 0
-    fi
-done
+needs_tools "the stage" "g++-mingw-w64-x86-64 wine wine64" x86_64-w64-mingw32-g++ wine wineboot wineserver ||
+    exit 0
 build32=yes
 if ! command -v i686-w64-mingw32-g++ >/dev/null; then
     skip "the 32-bit build" "i686-w64-mingw32-g++ is missing (Debian: g++-mingw-w64-i686)"
@@ -107,12 +103,7 @@ if [ $run32 = yes ]; then
 fi
 
 # The archive needs both builds, zip and a renderer of the manual pages.
-for tool in zip unzip; do
-    if ! command -v $tool >/dev/null; then
-        skip "the archive" "$tool is missing (Debian: zip unzip)"
-        exit 0
-    fi
-done
+needs_tools "the archive" "zip unzip" zip unzip || exit 0
 if ! command -v mandoc >/dev/null && ! command -v groff >/dev/null; then
     skip "the archive" "neither mandoc nor groff is installed (Debian: mandoc)"
     exit 0

@@ -53,18 +53,9 @@ if [ ! -f /usr/src/googletest/CMakeLists.txt ]; then
     exit 0
 fi
 failed=()
-for entry in "${architectures[@]}"; do
-    IFS=: read -r arch triplet emulator <<<"$entry"
-    lack=$(missing_tools "$triplet" "$emulator")
-    if [ -n "$lack" ]; then
-        skip "$arch" "$lack is missing"
-        continue
-    fi
-    lack=$(missing_libraries "$arch" "$triplet")
-    if [ -n "$lack" ]; then
-        skip_beyond_ci "$arch" "$lack is missing"
-        continue
-    fi
+usable_architectures missing_libraries
+for entry in "${usable[@]}"; do
+    IFS=: read -r arch _ _ <<<"$entry"
     # The architecture's preset, in build-<arch>: Release, confined (s390x's
     # libseccomp from $s390x_root).
     build="build-$arch"

@@ -24,12 +24,8 @@ export LC_ALL=C
 
 stage="arch-packages"
 source tests/support/skips.sh
-for tool in dpkg-deb dpkg-query dpkg-buildpackage dh readelf; do
-    if ! command -v $tool >/dev/null; then
-        skip "the stage" "$tool is missing (Debian: dpkg dpkg-dev debhelper binutils)"
-        exit 0
-    fi
-done
+needs_tools "the stage" "dpkg dpkg-dev debhelper binutils" dpkg-deb dpkg-query dpkg-buildpackage dh readelf ||
+    exit 0
 
 work=$(mktemp -d)
 # A failure while the releases run in the background (below) ends them too.
@@ -64,18 +60,9 @@ missing_libraries() {
 archs=()
 routines=()
 declare -A emulator_of
-for entry in "${architectures[@]}"; do
+usable_architectures missing_libraries
+for entry in "${usable[@]}"; do
     IFS=: read -r arch triplet emulator <<<"$entry"
-    lack=$(missing_tools "$triplet" "$emulator")
-    if [ -n "$lack" ]; then
-        skip "$arch" "$lack is missing"
-        continue
-    fi
-    lack=$(missing_libraries "$arch")
-    if [ -n "$lack" ]; then
-        skip_beyond_ci "$arch" "$lack is missing"
-        continue
-    fi
     archs+=("$arch")
     routines+=("debian_packages_$arch")
     case $arch in

@@ -27,12 +27,7 @@ export LC_ALL=C
 
 stage=static
 source tests/support/skips.sh
-for tool in readelf tar gzip; do
-    if ! command -v $tool >/dev/null; then
-        skip "the stage" "$tool is missing (Debian: binutils tar gzip)"
-        exit 0
-    fi
-done
+needs_tools "the stage" "binutils tar gzip" readelf tar gzip || exit 0
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -72,18 +67,10 @@ else
 fi
 declare -A machine_name=([i386]=i686 [arm64]=aarch64 [armhf]=armhf [s390x]=s390x)
 declare -A elf_name=([i386]="Intel 80386" [arm64]=AArch64 [armhf]=ARM [s390x]="IBM S/390")
-for entry in "${architectures[@]}"; do
-    IFS=: read -r arch triplet emulator <<<"$entry"
-    lack=$(missing_tools "$triplet" "$emulator")
-    if [ -n "$lack" ]; then
-        skip "${machine_name[$arch]}" "$lack is missing"
-        continue
-    fi
-    lack=$(missing_libraries "$arch" "$triplet")
-    if [ -n "$lack" ]; then
-        skip_beyond_ci "${machine_name[$arch]}" "$lack is missing"
-        continue
-    fi
+machine_of() { echo "${machine_name[$1]}"; }
+usable_architectures missing_libraries machine_of
+for entry in "${usable[@]}"; do
+    IFS=: read -r arch _ emulator <<<"$entry"
     add_machine "${machine_name[$arch]}" "static_tarball_$arch" "${elf_name[$arch]}" "${emulator:-root}"
 done
 # The empty roots need root's chroot and mounts in a namespace of their own.

@@ -36,12 +36,8 @@ export LC_ALL=C
 stage=dos
 source tests/support/skips.sh
 
-for tool in i686-linux-gnu-g++ dosbox qemu-system-i386 mcopy mkfs.fat perl od timeout; do
-    if ! command -v "$tool" >/dev/null; then
-        skip "the stage" "$tool is missing (Debian: g++-i686-linux-gnu dosbox qemu-system-x86 mtools dosfstools)"
-        exit 0
-    fi
-done
+needs_tools "the stage" "g++-i686-linux-gnu dosbox qemu-system-x86 mtools dosfstools" \
+    i686-linux-gnu-g++ dosbox qemu-system-i386 mcopy mkfs.fat perl od timeout || exit 0
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -258,12 +254,7 @@ edge_case "many rows across edges" "A B"
 # ---- DRAVELIN.ZIP ---------------------------------------------------------
 
 package=no
-package_missing=""
-for tool in zip:zip unzip:unzip dpkg-parsechangelog:dpkg-dev; do
-    if [ -z "$package_missing" ] && ! command -v "${tool%:*}" >/dev/null; then
-        package_missing="${tool%:*} (Debian: ${tool#*:})"
-    fi
-done
+package_missing=$(first_missing zip:zip unzip:unzip dpkg-parsechangelog:dpkg-dev)
 if [ -n "$package_missing" ]; then
     skip DRAVELIN.ZIP "$package_missing is missing"
 else

@@ -38,12 +38,8 @@ source tests/support/skips.sh
 lacking() {  # $1 what, $2 its Debian packages, $3 the part (default: the stage)
     skip "${3:-the stage}" "$1 is missing (Debian: $2)"
 }
-for tool in em++:emscripten node:nodejs; do
-    if ! command -v "${tool%%:*}" >/dev/null; then
-        lacking "${tool%%:*}" "${tool#*:}"
-        exit 0
-    fi
-done
+needs_tools "the stage" emscripten em++ || exit 0
+needs_tools "the stage" nodejs node || exit 0
 # Debian's selenium belongs to Debian's python3, which another python3
 # earlier on PATH may not see.
 python=

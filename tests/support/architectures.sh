@@ -3,6 +3,7 @@
 # source: `architectures` holds one ARCH:TRIPLET:EMULATOR entry each (the
 # Debian name, the cross compiler's GNU triplet, the qemu-user program that
 # runs its programs here; none for i386, which this kernel runs).
+# usable_architectures needs tests/support/skips.sh sourced, and $stage.
 architectures=(i386:i686-linux-gnu: arm64:aarch64-linux-gnu:qemu-aarch64
     armhf:arm-linux-gnueabihf:qemu-arm s390x:s390x-linux-gnu:qemu-s390x)
 
@@ -15,6 +16,33 @@ missing_tools() {
     elif [ -n "$emulator" ] && ! command -v "$emulator" >/dev/null; then
         echo "$emulator (Debian: qemu-user)"
     fi
+}
+
+# usable_architectures MISSING_LIBRARIES [PART_OF]: into the array
+# `usable`, the entries of `architectures` whose cross compiler and
+# emulator (missing_tools) and whose own libraries this machine has; the
+# stage's MISSING_LIBRARIES ARCH TRIPLET prints what it lacks of the
+# latter, or nothing. Each other architecture is skipped with what it
+# lacks: a tool by `skip`, a library by `skip_beyond_ci` (a mirror whose
+# other architectures lag behind this machine's libc cannot install
+# them), as the part PART_OF ARCH prints (ARCH itself without PART_OF).
+usable_architectures() {
+    local missing_libraries=$1 part_of=${2:-echo} entry arch triplet emulator lack
+    usable=()
+    for entry in "${architectures[@]}"; do
+        IFS=: read -r arch triplet emulator <<<"$entry"
+        lack=$(missing_tools "$triplet" "$emulator")
+        if [ -n "$lack" ]; then
+            skip "$("$part_of" "$arch")" "$lack is missing"
+            continue
+        fi
+        lack=$("$missing_libraries" "$arch" "$triplet")
+        if [ -n "$lack" ]; then
+            skip_beyond_ci "$("$part_of" "$arch")" "$lack is missing"
+            continue
+        fi
+        usable+=("$entry")
+    done
 }
 
 # ctest_counts LOG: "PASSED SKIPPED" of the CTest run logged in LOG (0 0

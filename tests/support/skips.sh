@@ -10,6 +10,16 @@
 #                               without another architecture's packages,
 #                               a container without /dev/fuse, a file CI
 #                               does not hand over), allowed under CI=true
+#   needs_tools PART PACKAGES TOOL...
+#                               skips PART unless every TOOL is on this
+#                               machine, naming the first one missing and
+#                               the Debian PACKAGES that bring them, and
+#                               then fails, for the caller to leave PART
+#                               out: needs_tools "the stage" ... || exit 0
+#   first_missing TOOL:PACKAGE...
+#                               the first TOOL not on this machine, with
+#                               the Debian PACKAGE that brings it ("zip
+#                               (Debian: zip)"), or nothing
 #
 # PART is what is left out ("the stage", an architecture, an engine, the
 # FreeDOS session), REASON why, with the Debian package that brings what
@@ -35,4 +45,22 @@ skip_listed() {  # PART REASON
     if [ -n "${DRAVELIN_SKIPPED:-}" ]; then
         echo "$stage: $1: $2" >>"$DRAVELIN_SKIPPED"
     fi
+}
+
+needs_tools() {  # PART PACKAGES TOOL...
+    local part=$1 packages=$2 tool
+    shift 2
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            skip "$part" "$tool is missing${packages:+ (Debian: $packages)}"
+            return 1
+        fi
+    done
+}
+
+first_missing() {  # TOOL:PACKAGE...
+    local tool
+    for tool in "$@"; do
+        command -v "${tool%%:*}" >/dev/null || { echo "${tool%%:*} (Debian: ${tool#*:})"; return; }
+    done
 }

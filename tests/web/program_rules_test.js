@@ -150,11 +150,15 @@ function main() {
         return layout.second.count > layout.first.count ? 'File1 shorter than File2' : null;
     }
 
+    const startsWithMz = (bytes) => bytes[0] === 0x4D && bytes[1] === 0x5A;
+
     for (const [what, a, b, options] of pairs) {
         write('a', a);
         write('b', b);
         const { output, status } = run('tresk', ['a', 'b', ...options]);
         const layout = rules.compareLayout(a.subarray(0, 32), a.length, b.subarray(0, 32), b.length, options);
+        check(layout.first.isMz === startsWithMz(a) && layout.second.isMz === startsWithMz(b),
+            what + ': isMz ' + layout.first.isMz + ', ' + layout.second.isMz);
         const ran = !output.includes('COMMAND LINE:');
         if (!check(layout.runs === ran, what + ': runs is ' + layout.runs + ', tresk ' + (ran ? 'ran' : 'did not run')) ||
             !ran)
@@ -291,7 +295,26 @@ function main() {
             layout.stack.imageOffset === linear(value('SS:SP')) && layout.stack.fileOffset === size + linear(value('SS:SP'));
         check(pointed, what + ': the entry point and stack against CS:IP and SS:SP');
         check(layout.packed === output.includes('WARNING:  File is Packed!'), what + ': the packed warning');
+        // The header's own sizes and places: the size of header the report
+        // shows (cut to 16 bits), the length its pages give, the table
+        // where the report says and as long as its listing.
+        const lastPage = wordAt(bytes, 2);
+        const sized = 512 * wordAt(bytes, 4) - (lastPage === 0 ? 0 : 512 - lastPage);
+        const sizes = layout.isMz && layout.fixedPartSize === 2 * WORDS.length && layout.headerSize === size &&
+            layout.headerSize % 0x10000 === parseInt(value('Size of header'), 16) && layout.sizedLength === sized &&
+            layout.table.offset === table && layout.table.entries === listing.length;
+        check(sizes, what + ': the layout\'s header ' + JSON.stringify(Object.assign({}, layout, { fields: undefined })));
         check(extent === Math.min(bytes.length, Math.max(28, table + 4 * entries.length)), what + ': the extent ' + extent);
+    }
+
+    // A file that is no MZ executable, as vondle and the layout see it.
+    {
+        const bytes = changed(header({}), [[0, 1]]);
+        write('PROG.EXE', bytes);
+        const { output, status } = run('vondle', ['prog']);
+        const layout = rules.headerLayout(bytes, bytes.length);
+        check(status === 1 && output.includes('File: prog - not .EXE') && !layout.isMz,
+            '"NZ" is no MZ header: vondle\'s status ' + status + ', isMz ' + layout.isMz);
     }
 
     // The name vondle opens: a file placed under that name is the one the

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The report view's text (web/report-view.js, ReportView.byteText) under
 // node: UTF-8 shown as its characters, each byte outside a UTF-8 sequence
-// as one U+FFFD, and the lines of the bytes kept.
+// as one U+FFFD, and the lines of the bytes kept; and the view of a report
+// too long for a page, shown a part at a time, the part of a line chosen.
 //
 //   node tests/web/report_text_test.js
 'use strict';
@@ -11,7 +12,8 @@ const path = require('path');
 const vm = require('vm');
 
 const source = fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'report-view.js'), 'utf8');
-const context = vm.createContext({ TextDecoder, Blob, URL, setTimeout });
+const context = vm.createContext({ TextDecoder, Blob, URL, setTimeout,
+    getComputedStyle: () => ({ paddingTop: '0', paddingBottom: '0', lineHeight: '16' }) });
 vm.runInContext(source + '\nthis.ReportView = ReportView;', context);
 const byteText = context.ReportView.byteText;
 
@@ -89,10 +91,12 @@ check(byteText(encoded) === names.repeat(3000), 'a long report of UTF-8');
 // The view's lines are the text's: a line holding characters of several
 // bytes ends where its line feed is, and the next begins after it.
 function fakePre() {
-    return { style: {}, dataset: {}, textContent: '', scrollTop: 0, addEventListener: () => {} };
+    return { style: {}, dataset: {}, textContent: '', scrollTop: 0, scrollHeight: 0, clientHeight: 400,
+        addEventListener: () => {}, classList: { remove: () => {}, toggle: () => {} } };
 }
+const marks = { replaceChildren: () => {} };
 const pre = fakePre();
-const view = context.ReportView.create(pre);
+const view = context.ReportView.create(pre, marks);
 const report = Buffer.from('\n\nFile1: pr\u00F6g %s.EXE\nFile2: \u00FCn\u00EF.exe\n', 'utf8');
 check(view.show(new Uint8Array(report)) === true, 'a small report is shown whole');
 check(pre.textContent === view.text() && view.text() === report.toString('utf8'), 'the view holds the text');
@@ -103,6 +107,23 @@ view.show(new Uint8Array([0x61, 0xF6, 0x0A, 0x62, 0xFF]));
 check(view.lineCount() === 2 && view.lineText(0) === 'a' + R && view.lineText(1) === 'b' + R,
     'the last line of a report without a line feed: ' + JSON.stringify([view.lineText(0), view.lineText(1)]));
 
+// A report longer than the view lays out: shown a part at a time, its
+// lines numbered in the whole report, the part that holds a line chosen
+// shown when it is chosen, from a mark of lines at or before it.
+const rows = 1700000;
+const rowText = (n) => ('      ' + n.toString(16).toUpperCase()).slice(-7) + 'h    00h    01h';
+const longReport = Buffer.from(Array.from({ length: rows }, (unused, n) => rowText(n)).join('\n') + '\n');
+const longPre = fakePre();
+const longView = context.ReportView.create(longPre, marks);
+check(longView.show(new Uint8Array(longReport)) === false, 'a report of ' + longReport.length + ' bytes is shown in part');
+check(longView.lineCount() === rows && longView.shownLineCount() < rows, 'its lines: ' + longView.lineCount() +
+    ', ' + longView.shownLineCount() + ' shown');
+for (const line of [rows - 1, 1234567, 5]) {
+    longView.choose(line, true, line + 2);
+    check(longView.lineText(line) === rowText(line) && longPre.dataset.chosenLines === line + '-' + (line + 2),
+        'line ' + line + ' chosen: ' + JSON.stringify(longView.lineText(line)) + ', ' + longPre.dataset.chosenLines);
+}
+
 if (failures > 0)
     process.exit(1);
-console.log('report text: ' + (cases.length + 7) + ' cases passed');
+console.log('report text: ' + (cases.length + 12) + ' cases passed');

@@ -3,8 +3,8 @@
 // calls it): what tresk makes of two files' first bytes, their lengths and
 // the option words, and what vondle makes of one file's header, from the
 // same routines the programs run, so that the page decodes no rule again.
-// Each call fills a record in the module's memory; the strings it points
-// at stay until the next call of the same kind.
+// Each call fills a record of records.h in the module's memory; the
+// strings it points at stay until the next call of the same kind.
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -17,57 +17,19 @@
 #include "input_file.h"
 #include "name_rule.h"
 #include "options.h"
+#include "records.h"
 #include "report_words.h"
 
 namespace {
 
+using rules::ComparedFile;
+using rules::CompareLayout;
+using rules::Field;
+using rules::HeaderLayout;
+
 // What the call was given could not be read as the file: too few of its
 // first bytes, or no memory for the stream.
 constexpr int kHeadTooShort = 1;
-
-struct ComparedFile {
-    std::uint32_t isMz;
-    std::uint32_t start;
-    std::uint32_t count;
-};
-
-struct CompareLayout {
-    std::uint32_t runs;
-    std::uint32_t origin;
-    ComparedFile first;
-    ComparedFile second;
-};
-
-// One stretch of the header's bytes: a word of the fixed part or an entry
-// of the relocation table.
-struct Field {
-    std::uint32_t offset;
-    std::uint32_t length;
-    const char* key;             // the record's name of a word; null for an entry
-    const char* name;            // what it holds
-    const char* label;           // the report's line that shows it, or null
-    const char* pairLabel;       // the line that shows it beside another word, or null
-    std::uint32_t value;         // a word's value; an entry's segment << 16 | offset
-    std::uint32_t entry;         // an entry's number, from 1; 0 for a word
-    std::uint32_t pointsAt;      // an entry's linear address in the load image
-    std::uint32_t pointsAtFile;  // and the file offset of that place
-};
-
-struct HeaderLayout {
-    std::uint32_t isMz;
-    std::uint32_t fixedPartSize;
-    std::uint32_t headerSize;
-    std::int32_t sizedLength;
-    std::uint32_t tableOffset;
-    std::uint32_t listedEntries;
-    std::uint32_t packed;
-    std::uint32_t entryPoint;      // CS:IP as a linear address in the load image
-    std::uint32_t entryPointFile;  // and the file offset of that place
-    std::uint32_t stack;           // SS:SP likewise
-    std::uint32_t stackFile;
-    std::uint32_t fieldCount;
-    const Field* fields;
-};
 
 // A file's first bytes as a stream, or null.
 std::FILE* openHead(const unsigned char* head, std::size_t size, double fileLength)
@@ -83,13 +45,13 @@ int readComparedFile(const unsigned char* head, std::size_t size, double length,
     std::FILE* stream = openHead(head, size, length);
     if (!stream)
         return kHeadTooShort;
-    FileKind kind = readFileKind(stream);
+    tresk::FileKind kind = tresk::readFileKind(stream);
     bool failed = std::ferror(stream);
     std::fclose(stream);
     if (failed)
         return kHeadTooShort;
     std::optional<std::uint32_t> count =
-        comparedCount(static_cast<std::uint64_t>(length), kind.headerSize);
+        tresk::comparedCount(static_cast<std::uint64_t>(length), kind.headerSize);
     tooLarge = tooLarge || !count;
     file = ComparedFile{kind.isMz, kind.headerSize, count.value_or(0)};
     return 0;
@@ -112,7 +74,7 @@ std::uint32_t inFile(const ExeHeader& header, std::uint32_t imageOffset)
 
 void addWords(const ExeHeader& header)
 {
-    for (const ReportedWord& reported : kReportedWords)
+    for (const vondle::ReportedWord& reported : vondle::kReportedWords)
         fields.push_back(Field{headerWordOffset(reported.word), 2, reported.key, reported.name,
                                reported.label, reported.pairLabel, header.*reported.word, 0, 0, 0});
 }
@@ -120,7 +82,7 @@ void addWords(const ExeHeader& header)
 // The entries the listing shows, read as vondle reads them.
 bool addEntries(const ExeHeader& header, std::FILE* stream)
 {
-    int count = listedEntryCount(header);
+    int count = vondle::listedEntryCount(header);
     std::fseek(stream, header.relocationTableOffset, SEEK_SET);
     for (int n = 1; n <= count; ++n) {
         RelocationEntry entry = readRelocationEntry(stream);
@@ -128,7 +90,8 @@ bool addEntries(const ExeHeader& header, std::FILE* stream)
             return false;
         std::uint32_t linear = linearAddress(entry.segment, entry.offset);
         char line[32];
-        std::snprintf(line, sizeof line, kRelocationLineFormat, n, entry.segment, entry.offset, linear);
+        std::snprintf(line, sizeof line, vondle::kRelocationLineFormat, n, entry.segment, entry.offset,
+                      linear);
         const char* label = keptText(line);
         const char* name = keptText("Relocation entry " + std::to_string(n));
         std::uint32_t at = header.relocationTableOffset + 4 * static_cast<std::uint32_t>(n - 1);
@@ -155,7 +118,7 @@ int rulesCompareLayout(const unsigned char* firstHead, std::size_t firstSize, do
     if (readComparedFile(firstHead, firstSize, firstLength, layout->first, tooLarge) != 0 ||
         readComparedFile(secondHead, secondSize, secondLength, layout->second, tooLarge) != 0)
         return kHeadTooShort;
-    OptionReading options = readOptions(words, wordCount, layout->second.isMz);
+    tresk::OptionReading options = tresk::readOptions(words, wordCount, layout->second.isMz);
     layout->runs = options.runs && !tooLarge;
     layout->origin = options.displayOrigin;
     return 0;
@@ -174,7 +137,7 @@ double rulesHeaderExtent(const unsigned char* head, std::size_t size, double fil
     if (failed)
         return -1;
     std::uint32_t tableEnd =
-        header.relocationTableOffset + 4 * static_cast<std::uint32_t>(listedEntryCount(header));
+        header.relocationTableOffset + 4 * static_cast<std::uint32_t>(vondle::listedEntryCount(header));
     return tableEnd > kFixedPartSize ? tableEnd : kFixedPartSize;
 }
 
@@ -201,8 +164,8 @@ int rulesHeaderLayout(const unsigned char* head, std::size_t size, double fileLe
                            headerSizeBytes(header.headerParagraphs),
                            static_cast<std::int32_t>(sizedFileLength(header)),
                            header.relocationTableOffset,
-                           static_cast<std::uint32_t>(listedEntryCount(header)),
-                           looksPacked(header),
+                           static_cast<std::uint32_t>(vondle::listedEntryCount(header)),
+                           vondle::looksPacked(header),
                            entryPoint,
                            inFile(header, entryPoint),
                            stack,
@@ -221,7 +184,7 @@ std::uint32_t rulesLinearAddress(std::uint32_t segment, std::uint32_t offset)
 // The name vondle opens for the name typed.
 const char* rulesProgramName(const char* typed)
 {
-    programName = buildProgramName(typed);
+    programName = vondle::buildProgramName(typed);
     return programName.c_str();
 }
 
