@@ -16,7 +16,8 @@
 # pair takes a few KiB of disk in the temporary folder, as sparse files.
 # Per engine it prints, over 50 jumps, the median and the worst time from
 # the click on Next difference to the rows in the page (both grids holding
-# the difference's bytes) and to the next frame after them, and the
+# the difference's bytes), to the next frame after them and to both
+# files' instructions at the difference, and the
 # proportional set size of the page's processes before the jumps and
 # after them. Not a test: it prints and exits 0.
 import os
@@ -77,7 +78,7 @@ def measure(browser, url, paths, places):
         sys.exit('bench: jump %d showed nothing in 10 s in %s' % (len(shown), browser.engine))
     time.sleep(1)
     after = page_kib(browser)
-    return [(rows, frame) for rows, _, frame in shown], before, after
+    return [(rows, frame, decoded) for rows, _, frame, decoded in shown], before, after
 
 
 def main():
@@ -98,12 +99,17 @@ def main():
                 finally:
                     browser.quit()
                 rows, frames = [t[0] for t in times], [t[1] for t in times]
+                decoded = [t[2] for t in times if t[2] is not None]
+                if not decoded:
+                    sys.exit('bench: no jump showed its instructions in %s' % browser.engine)
                 label = {'chromium': 'Chromium', 'firefox': 'Firefox', 'webkit': 'WebKitGTK'}[name]
                 print('%s %s, %d jumps by Next difference on two %.1f GiB files (%s): to the rows %.1f ms median, '
-                      '%.1f ms worst; to the next frame %.1f ms median, %.1f ms worst; the page\'s processes '
-                      '%d MiB before the jumps, %d MiB after'
+                      '%.1f ms worst; to the next frame %.1f ms median, %.1f ms worst; to both files\' instructions '
+                      '%.1f ms median, %.1f ms worst (%d of %d jumps); the page\'s processes %d MiB before the jumps, '
+                      '%d MiB after'
                       % (label, browser.version, JUMPS, SIZE / 2 ** 30, what, median(rows), max(rows), median(frames),
-                         max(frames), before // 1024, after // 1024), flush=True)
+                         max(frames), median(decoded), max(decoded), len(decoded), len(times), before // 1024,
+                         after // 1024), flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -700,12 +700,12 @@ def check_big_jumps(driver, url, paths, places, where):
         shown = page.call_async(driver, 'jumps', button, [places[n] for n in order], 0x100, timeout=600)
         time.sleep(1)
         memory.append(page.resident_kib(driver))
-        for n, (ms, found, _) in zip(order, shown + [(None, None, None)]):
+        for n, (ms, found, _, _) in zip(order, shown + [(None, None, None, None)]):
             want = [[places[n], '%02X' % (0x41 + k * (1 + n % 2))] for k in range(2)]
             if not page.check(found == want, e + ': %s to block %d showed %s, not %s (%s)'
                               % (button, n, found, want, state(driver)['status'])):
                 return
-        jumps += [ms for ms, _, _ in shown]
+        jumps += [ms for ms, _, _, _ in shown]
     reads = driver.script('return window.__reads')
     times = sorted(jumps)
     print('web: %s: tresk ran in %.0f s; %d jumps, median %.0f ms, worst %.0f ms; %d reads, %d bytes in all; '

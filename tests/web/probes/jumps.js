@@ -4,8 +4,10 @@
 // grids of the Compare tool's byte view as they are laid out (their rows
 // addressed from origin); gives, for each jump,
 // the milliseconds from the click to its rows in the page, what both grids
-// showed current ([offset, digits] each) and the milliseconds to the next
-// frame after the rows, up to the first jump that showed nothing in 10 s.
+// showed current ([offset, digits] each), the milliseconds to the next
+// frame after the rows, and those to the instructions' rule naming the
+// new start (or null where it did not change by then), up to the first
+// jump that showed nothing in 10 s.
 // The web benchmark (bench/web/byte_view.py) times the same jumps.
 /* global regionGrid */
 'use strict';
@@ -27,11 +29,18 @@ function jumps(button, wanted, origin, done) {
         return null;
     };
     const shown = [];
+    const rule = document.querySelector('#panel-compare .instruction-rule');
     const jump = (n) => {
         if (n === wanted.length)
             return done(shown);
         const started = performance.now();
         let seen = false;
+        let decoded = null;
+        const ruled = new MutationObserver(() => {
+            decoded = performance.now() - started;
+            ruled.disconnect();
+        });
+        ruled.observe(rule, { subtree: true, childList: true, characterData: true });
         // Looked at after each change of the grids, and now and then for
         // the time out; WebKit may draw before click() returns.
         const look = () => {
@@ -44,8 +53,17 @@ function jumps(button, wanted, origin, done) {
             clearInterval(timer);
             const rows = performance.now() - started;
             requestAnimationFrame(() => setTimeout(() => {
-                shown.push([rows, found, performance.now() - started]);
-                jump(there ? n + 1 : wanted.length);
+                const frame = performance.now() - started;
+                // The instructions come after the rows, a read and a decode later.
+                const waited = performance.now();
+                const finish = () => {
+                    if (decoded === null && performance.now() - waited < 2000)
+                        return setTimeout(finish, 1);
+                    ruled.disconnect();
+                    shown.push([rows, found, frame, decoded]);
+                    jump(there ? n + 1 : wanted.length);
+                };
+                finish();
             }, 0));
         };
         const observer = new MutationObserver(look);
