@@ -115,13 +115,9 @@ const RelocatedWords = (() => {
                 return tables[0] || tables[1] ? 'No relocated word differs.' : '';
             const count = found.length.toLocaleString('en') + (found.length === 1 ? ' relocated word differs' :
                 ' relocated words differ');
-            const by = new Map();
-            for (const { values } of found) {
-                const difference = (values[1] - values[0] + 0x10000) % 0x10000;
-                by.set(difference, (by.get(difference) || 0) + 1);
-            }
-            if (by.size === 1) {
-                const difference = by.keys().next().value;
+            const differences = new Set(found.map(({ values }) => (values[1] - values[0] + 0x10000) % 0x10000));
+            if (differences.size === 1) {
+                const difference = differences.values().next().value;
                 let text = count + (found.length === 1 ? ', by ' : ', all by ') + hex(difference, 4) + '.';
                 if (!both) {
                     // The file that is no MZ program is the image loaded.

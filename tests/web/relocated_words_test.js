@@ -60,6 +60,11 @@ function same(got, want, what) {
     const none = RelocatedWords.create({ tables: [null, null], compared: 0x40 });
     same(none.kindOf(0x20), 'code', 'neither MZ');
     same(none.extent(), null, 'neither MZ: no relocated words to read');
+    same(none.summarise({ start: 0, bytes: [new Uint8Array(0), new Uint8Array(0)] }), '', 'neither MZ: no summary');
+    // File1 a memory image, File2 the program: File2's table the one there is.
+    const second = RelocatedWords.create({ tables: [null, tableAt(0, [0x20, 0x3F])], compared: 0x40 });
+    same(second.wordHolding(0x21), { start: 0x20, in: [false, true] }, 'the word of File2\'s table holding 21h');
+    same(second.words(), [0x20], 'a word cut by the compared bytes\' end is none of the words');
 }
 
 // Bytes with words: each value given at its offset, little-endian.
@@ -86,8 +91,11 @@ function spanOf(words, first, second) {
     same(dumpSecond.summarise(spanOf(dumpSecond, program, image)),
         '3 relocated words differ, all by 1234h. File2 looks loaded at segment 1234h.', 'a memory image as File2');
     const dumpFirst = RelocatedWords.create({ tables: [null, tableAt(0, offsets)], compared: 0x40 });
-    same(dumpFirst.summarise(spanOf(dumpFirst, image, program)),
-        '3 relocated words differ, all by EDCCh. File1 looks loaded at segment 1234h.', 'a memory image as File1');
+    const lowImage = bytesWith(0x40, [[0x10, 0x0ABC], [0x20, 0x0ACE], [0x31, 0x0AAC]]);
+    same(dumpFirst.summarise(spanOf(dumpFirst, lowImage, program)),
+        '3 relocated words differ, all by F544h. File1 looks loaded at segment 0ABCh.', 'a memory image as File1');
+    const one = RelocatedWords.create({ tables: [tableAt(0, [0x10]), tableAt(0, [0x10])], compared: 0x40 });
+    same(one.summarise(spanOf(one, program, image)), '1 relocated word differs, by 1234h.', 'one word');
     const builds = RelocatedWords.create({ tables: [tableAt(0, offsets), tableAt(0, offsets)], compared: 0x40 });
     const moved = bytesWith(0x40, [[0x10, 0x0000], [0x20, 0x0015], [0x31, 0xFFF3]]);
     same(builds.summarise(spanOf(builds, program, moved)), '2 relocated words differ, all by 0003h.',
@@ -96,20 +104,31 @@ function spanOf(words, first, second) {
     same(builds.summarise(spanOf(builds, program, mixed)), '3 relocated words differ, File1\'s word becoming ' +
         'File2\'s: 0000h becomes 0001h (1), 0012h becomes 0015h (1), FFF0h becomes FFF3h (1).', 'by pairs of values');
     same(builds.summarise(spanOf(builds, program, program)), 'No relocated word differs.', 'no word differs');
+    // Pairs of values by their counts, the most first, a few told and the
+    // rest counted.
+    const many = Array.from({ length: 12 }, (unused, n) => 4 * n);
+    const before = bytesWith(0x40, many.map((offset) => [offset, 0x100]));
+    const after = bytesWith(0x40, many.map((offset, n) => [offset, 0x100 + (n < 4 ? 1 : n)]));
+    const counted = RelocatedWords.create({ tables: [tableAt(0, many), tableAt(0, many)], compared: 0x40 });
+    same(counted.summarise(spanOf(counted, before, after)), '12 relocated words differ, File1\'s word becoming ' +
+        'File2\'s: 0100h becomes 0101h (4), 0100h becomes 0104h (1), 0100h becomes 0105h (1), 0100h becomes 0106h (1), ' +
+        '0100h becomes 0107h (1), 0100h becomes 0108h (1) and 3 other pairs.', 'many pairs of values');
 }
 
 // The runs that are relocated words and nothing else: a word alone, two
-// words side by side, a word beside a changed byte of code, a word at the
+// words side by side, the first and the last word beside a changed byte
+// of code, which makes their runs no such runs; and a word at the
 // compared bytes' start.
-{
-    const offsets = [0x0, 0x10, 0x20, 0x22, 0x30];
+function runsOf(offsets, changed) {
     const words = RelocatedWords.create({ tables: [tableAt(0, offsets), tableAt(0, offsets)], compared: 0x40 });
     const first = new Uint8Array(0x40);
     const second = first.slice();
-    for (const offset of [0x0, 0x10, 0x11, 0x20, 0x21, 0x22, 0x23, 0x30, 0x31, 0x32])
+    for (const offset of changed)
         second[offset] = 1;
-    same(Array.from(words.relocatedRuns(spanOf(words, first, second))), [0x0, 0x10, 0x20],
-        'the runs of relocated words alone');
+    return Array.from(words.relocatedRuns(spanOf(words, first, second)));
 }
+same(runsOf([0x10, 0x18, 0x20, 0x22, 0x30], [0xF, 0x10, 0x11, 0x18, 0x20, 0x21, 0x22, 0x23, 0x30, 0x31, 0x32]),
+    [0x18, 0x20], 'the runs of relocated words alone');
+same(runsOf([0x0, 0x10], [0x0, 0x1, 0x10]), [0x0, 0x10], 'a word at the compared bytes\' start');
 
 finish((count) => count + ' checks of kinds, summaries and relocated runs passed');
