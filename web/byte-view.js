@@ -324,7 +324,7 @@ const ByteView = (() => {
                 counts,
                 compared,
                 length: Math.max(counts[0], counts[1]),
-                rows: Float64Array.from(rows.addresses, (address) => (address - layout.origin) >>> 0),
+                rows: rows.addresses.map((address) => (address - layout.origin) >>> 0),
                 firstLine: rows.firstLine,
                 readers: [0, 1].map((n) => fileReader(n)),
                 blocks: DifferenceBlocks.create(table, [0, 1].map((n) => fileReader(n, table.intervalBytes)), counts),

@@ -50,19 +50,25 @@ const ReportRows = (() => {
         return { address, end };
     }
 
+    // The addresses are gathered in a typed array that doubles as it
+    // fills: a report of millions of rows holds 8 bytes a row here.
     function parse(bytes) {
         const found = heading(bytes);
-        const addresses = [];
-        if (found) {
-            for (let at = found.end; at < bytes.length;) {
-                const row = rowAt(bytes, at);
-                if (!row)
-                    break;
-                addresses.push(row.address);
-                at = row.end + 1;
+        let addresses = new Float64Array(1024);
+        let count = 0;
+        for (let at = found ? found.end : bytes.length; at < bytes.length;) {
+            const row = rowAt(bytes, at);
+            if (!row)
+                break;
+            if (count === addresses.length) {
+                const larger = new Float64Array(2 * count);
+                larger.set(addresses);
+                addresses = larger;
             }
+            addresses[count++] = row.address;
+            at = row.end + 1;
         }
-        return { firstLine: found ? found.line + 1 : 0, addresses: Float64Array.from(addresses) };
+        return { firstLine: found ? found.line + 1 : 0, addresses: addresses.subarray(0, count) };
     }
 
     return { parse };

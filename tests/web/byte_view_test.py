@@ -35,6 +35,7 @@ style), for tests/web/page_test.py:
     stretches of the blocks, and the browser's memory flat over them.
 """
 import os
+import struct
 import subprocess
 import time
 
@@ -55,6 +56,23 @@ def count_text(count, one, many):
     return '{:,} {}'.format(count, one if count == 1 else many)
 
 
+def word_at(data, at):
+    """A word as the programs read it: a byte past the end reads FFh."""
+    return struct.unpack('<H', (data[at:at + 2] + b'\xff\xff')[:2])[0]
+
+
+def relocated_words(data):
+    """The load image offsets of the words an MZ file's relocation entries
+    name, as vondle lists the entries, in order; None for a file that is
+    not MZ."""
+    if data[:2] != b'MZ':
+        return None
+    count, table = word_at(data, 6), word_at(data, 24)
+    entries = [(word_at(data, table + 4 * n + 2), word_at(data, table + 4 * n)) for n in range(count & 0x7FFF)
+               if count < 0x8000]
+    return sorted({16 * segment + offset for segment, offset in entries})
+
+
 class Pair:
     """A pair of files as tresk compares them, from their bytes alone."""
 
@@ -71,6 +89,7 @@ class Pair:
                                 stdout=subprocess.PIPE).stdout
         self.rows = [(line, address, (address - origin) % ADDRESSES) for line, address, _, _ in page.report_rows(report)]
         self.blocks = self.find_blocks()
+        self.words = [relocated_words(d) for d in self.data]
 
     def byte(self, n, offset):
         return self.data[n][self.starts[n] + offset] if offset < self.counts[n] else None
@@ -120,7 +139,25 @@ class Pair:
             if tail:
                 longer = 1 if self.counts[0] > self.counts[1] else 2
                 block += ', File%d\'s tail, past the end of File%d' % (longer, 3 - longer)
-        return '%s: %s, %s; %s.' % (self.address(offset), sides[0], sides[1], block)
+        differs = None not in (self.byte(0, offset), self.byte(1, offset)) and \
+            self.byte(0, offset) != self.byte(1, offset)
+        return '%s: %s, %s; %s%s.' % (self.address(offset), sides[0], sides[1], block,
+                                      self.kind_text(offset) if differs else '')
+
+    def kind_text(self, offset):
+        """What the status says of a differing byte: the relocated word that
+        holds it, as the tables there are list it, or code or data."""
+        holding = [next((w for w in words if w <= offset < w + 2), None) if words is not None else None
+                   for words in self.words]
+        if holding == [None, None]:
+            return '; code or data'
+        if None in holding and None not in self.words:
+            n = 1 if holding[0] is not None else 2
+            return '; a word relocated in File%d only, at %s' % (n, self.address(holding[n - 1]))
+        word = holding[0] if holding[0] is not None else holding[1]
+        values = [word_at(self.data[n], self.starts[n] + word) for n in range(2)]
+        return '; a relocated segment word at %s: File1 %04Xh, File2 %04Xh, %04Xh more' % (
+            self.address(word), values[0], values[1], (values[1] - values[0]) % 0x10000)
 
     def first_status(self):
         if self.length == 0:

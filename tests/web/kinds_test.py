@@ -120,33 +120,12 @@ def check_headers(pair, seen, where):
                       'not %d)' % (apart, got[apart:apart + 1], wanted[apart:apart + 1], len(got), len(wanted)))
 
 
-def word_text(pair, offset):
-    values = [struct.unpack_from('<H', pair.data[n], pair.starts[n] + offset)[0] for n in range(2)]
-    return 'File1 %04Xh, File2 %04Xh, %04Xh more' % (values[0], values[1], (values[1] - values[0]) % 0x10000)
-
-
-def kind_text(pair, words, offset):
-    """What the status is to say of a differing byte: the word that holds
-    it, as words (the compared offsets each file's table names) list it."""
-    holding = [next((w for w in listed if w <= offset < w + 2), None) if listed is not None else None
-               for listed in words]
-    if offset >= pair.compared:
-        return ''
-    if holding == [None, None]:
-        return '; code or data'
-    if None in holding and None not in words:
-        n = 1 if holding[0] is not None else 2
-        return '; a word relocated in File%d only, at %s' % (n, pair.address(holding[n - 1]))
-    word = holding[0] if holding[0] is not None else holding[1]
-    return '; a relocated segment word at %s: %s' % (pair.address(word), word_text(pair, word))
-
-
-def walk_blocks(driver, pair, words, where, shown, limit=None):
+def walk_blocks(driver, pair, where, shown, limit=None):
     """Next difference through the blocks, each status telling what its
     first byte is; the instructions shown at each kept for ndisasm."""
     for n, (start, _, _) in enumerate(pair.blocks[:limit]):
         page.control(driver, 'Next difference').click()
-        want = pair.status(start)[:-1] + kind_text(pair, words, start) + '.'
+        want = pair.status(start)
         seen = wait_for(driver, lambda s: s['status'] == want)
         if not page.check(seen['status'] == want, where + ': at block %d the status says %r, not %r'
                           % (n + 1, seen['status'], want)):
@@ -195,7 +174,7 @@ def check_image(driver, pair, words, where, shown):
                len(seen['map']) == len(pair.rows),
                where + ': the map marks %d rows in %s, not %d in one colour'
                % (len(seen['map']), sorted({c for _, _, c in seen['map']}), len(pair.rows)))
-    walk_blocks(driver, pair, words, where, shown, limit=12)
+    walk_blocks(driver, pair, where, shown, limit=12)
     seen = state(driver)
     page.check(seen['marks'] and all(mark['text'] == 'relocated' and not mark['dim'] for mark in seen['marks']),
                where + ': the report\'s rows in view are marked %s' % [m['text'] for m in seen['marks']])
@@ -227,7 +206,6 @@ def check_moved(driver, pair, words, where, shown):
     page.control(driver, 'Next difference').click()
     start = code[0][0]
     want = pair.status(start).replace('block %d of %d' % (pair.block_at(start) + 1, len(pair.blocks)), 'block 1 of 1')
-    want = want[:-1] + '; code or data.'
     seen = wait_for(driver, lambda s: s['status'] == want and s['instructions'][0])
     if not page.check(seen['status'] == want, where + ': Next gives %r, not %r' % (seen['status'], want)):
         return
@@ -283,7 +261,7 @@ def check_inspector(pair, seen, words, offset, where):
 
 
 def check_one_file(driver, pair, words, where, shown):
-    walk_blocks(driver, pair, words, where, shown)
+    walk_blocks(driver, pair, where, shown)
     seen = state(driver)
     page.check(any(mark['text'] == 'File1 only' for mark in seen['marks']),
                where + ': no row of the report marked as relocated in File1 only (%s)' % [m['text'] for m in seen['marks']])
@@ -295,7 +273,7 @@ def check_plain(driver, pair, words, where, shown):
     seen = state(driver)
     page.check(seen['summary'] is None and seen['headers'] is None,
                where + ': with no header the summary says %r and the headers show %s' % (seen['summary'], seen['headers']))
-    walk_blocks(driver, pair, words, where, shown)
+    walk_blocks(driver, pair, where, shown)
 
 
 def pairs():
@@ -321,19 +299,9 @@ def pairs():
     ], files
 
 
-def sample_words(pair):
-    """The compared offsets of the words each sample's table names."""
-    words = []
-    for data, start in zip(pair.data, pair.starts):
-        count, table = struct.unpack_from('<H', data, 6)[0], struct.unpack_from('<H', data, 24)[0]
-        entries = [struct.unpack_from('<HH', data, table + 4 * n) for n in range(count)]
-        words.append(sorted({segment * 16 + offset for offset, segment in entries}))
-    return words
-
-
 def check_plain_samples(driver, pair, words, where, shown):
     check_headers(pair, state(driver), where)
-    walk_blocks(driver, pair, sample_words(pair), where, shown)
+    walk_blocks(driver, pair, where, shown)
 
 
 def check_kinds(driver, url):
