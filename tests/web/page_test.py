@@ -791,16 +791,17 @@ def check_narrow(driver, url, f):
 
 
 def take_screenshot(driver, url, f):
-    """The README's picture: the two samples compared, the difference map
-    and both files' bytes at the last row, the row chosen in the report."""
-    driver.window(1300, 1400)
+    """The README's picture: the two samples compared, at their last block:
+    the status saying what it is, both files' bytes and their instructions
+    there."""
+    driver.window(1300, 1150)
     open_page(driver, url)
     run_case(driver, {'program': 'tresk', 'files': [f['PROG.EXE'], f['PROG2.EXE']], 'options': ''})
-    for _ in range(4):
-        control(driver, 'Next difference').click()
-    time.sleep(0.5)
-    driver.script("document.querySelector('#panel-compare .byte-grid').focus()")
-    driver.script('window.scrollTo(0, 0)')
+    grid = driver.script("return document.querySelector('#panel-compare .byte-grid')")
+    driver.script('arguments[0].focus()', grid)
+    driver.press('End', 'Shift+F6')
+    time.sleep(0.8)
+    driver.script("document.querySelector('#panel-compare .byte-controls').scrollIntoView()")
     driver.screenshot(SCREENSHOT)
     driver.window(1100, 900)
 
