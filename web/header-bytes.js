@@ -71,21 +71,14 @@ const HeaderBytes = (() => {
     // listed entries are each a run in file order that does not overlap
     // itself, though the table may overlap the words.
     function fieldFinder(fields) {
-        const runs = [fields.filter((field) => !field.entry), fields.filter((field) => field.entry)];
+        const runs = [fields.filter((field) => !field.entry), fields.filter((field) => field.entry)]
+            .map((run) => ({ run, starts: Float64Array.from(run, (field) => field.offset) }));
         return (offset) => {
             const found = [];
-            for (const run of runs) {
-                let low = 0;
-                let high = run.length;
-                while (low < high) {
-                    const middle = Math.floor((low + high) / 2);
-                    if (run[middle].offset + run[middle].length <= offset)
-                        low = middle + 1;
-                    else
-                        high = middle;
-                }
-                if (low < run.length && run[low].offset <= offset)
-                    found.push(run[low]);
+            for (const { run, starts } of runs) {
+                const n = ByteGrid.lastAtOrBefore(starts, offset);
+                if (n >= 0 && offset < run[n].offset + run[n].length)
+                    found.push(run[n]);
             }
             return found;
         };

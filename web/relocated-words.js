@@ -13,6 +13,7 @@
 //
 // tables: each file's relocated words (RelocatedWords.tableOf), null for a
 // file that is not MZ; compared: how many bytes tresk compared.
+/* global ByteGrid */
 'use strict';
 
 const RelocatedWords = (() => {
@@ -41,22 +42,13 @@ const RelocatedWords = (() => {
         return { offsets, entries };
     }
 
-    // The start of the word of table that holds offset, or -1.
+    // The start of the word of table that holds offset, or -1: the last
+    // word that starts at or before it, if that reaches it.
     function wordAt(table, offset) {
         if (!table)
             return -1;
-        const offsets = table.offsets;
-        let low = 0;
-        let high = offsets.length;
-        while (low < high) {
-            const middle = Math.floor((low + high) / 2);
-            if (offsets[middle] <= offset)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        // The last word that starts at or before it holds it, if any does.
-        return low > 0 && offsets[low - 1] > offset - WORD_BYTES ? offsets[low - 1] : -1;
+        const n = ByteGrid.lastAtOrBefore(table.offsets, offset);
+        return n >= 0 && table.offsets[n] > offset - WORD_BYTES ? table.offsets[n] : -1;
     }
 
     function create({ tables, compared }) {

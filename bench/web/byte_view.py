@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.join(TREE, 'tests', 'web'))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browsers  # noqa: E402
 import page_driver  # noqa: E402
-from run import engine_usable, engines_and_build, page_kib  # noqa: E402
+from run import compare_on_page, engine_usable, engines_and_build, page_kib  # noqa: E402
 
 SIZE = (39 << 30) // 10 // 16 * 16
 PLACES = 101
@@ -61,16 +61,7 @@ def median(values):
 
 
 def measure(browser, url, paths, places):
-    browser.get(url)
-    browser.find('#compare-first').pick(paths[0])
-    browser.find('#compare-second').pick(paths[1])
-    browser.script("document.querySelector('#panel-compare .message').textContent = ''")
-    browser.find('#panel-compare .run').click()
-    deadline = time.time() + 900
-    while not browser.script("return document.querySelector('#panel-compare .message').textContent").startswith('Done'):
-        if time.time() > deadline:
-            sys.exit('bench: tresk did not end on the pair in %s' % browser.engine)
-        time.sleep(0.2)
+    compare_on_page(browser, url, paths, 900)
     time.sleep(2)
     before = page_kib(browser)
     shown = page_driver.call_async(browser, 'jumps', 'Next difference', places[:JUMPS], 0x100, timeout=900)

@@ -20,14 +20,13 @@ import shutil
 import struct
 import sys
 import tempfile
-import time
 
 TREE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(TREE, 'tests', 'web'))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browsers  # noqa: E402
 import page_driver  # noqa: E402
-from run import engine_usable, engines_and_build  # noqa: E402
+from run import compare_on_page, engine_usable, engines_and_build  # noqa: E402
 
 ENTRIES = 8000
 SPACING = 40          # bytes of the load image between relocated words
@@ -70,16 +69,7 @@ def median(values):
 
 
 def measure(browser, url, paths):
-    browser.get(url)
-    browser.find('#compare-first').pick(paths[0])
-    browser.find('#compare-second').pick(paths[1])
-    browser.script("document.querySelector('#panel-compare .message').textContent = ''")
-    browser.find('#panel-compare .run').click()
-    deadline = time.time() + 300
-    while not browser.script("return document.querySelector('#panel-compare .message').textContent").startswith('Done'):
-        if time.time() > deadline:
-            sys.exit('bench: tresk did not end on the pair in %s' % browser.engine)
-        time.sleep(0.2)
+    compare_on_page(browser, url, paths, 300)
     rows = browser.script("return document.querySelector('#panel-compare .difference-map').dataset.markCount")
     times = page_driver.call_async(browser, 'timed-toggle', 'Hide relocated words', '#panel-compare .difference-map',
                                    CLICKS, timeout=300)

@@ -187,6 +187,20 @@ def measure_memory(label, start, url, pair, large):
                                       'default window', before // 1024, peak // 1024), flush=True)
 
 
+def compare_on_page(browser, url, paths, timeout):
+    """tresk run on the pair in the Compare tool of the page at url, to its end."""
+    browser.get(url)
+    browser.find('#compare-first').pick(paths[0])
+    browser.find('#compare-second').pick(paths[1])
+    browser.script("document.querySelector('#panel-compare .message').textContent = ''")
+    browser.find('#panel-compare .run').click()
+    deadline = time.time() + timeout
+    while not browser.script("return document.querySelector('#panel-compare .message').textContent").startswith('Done'):
+        if time.time() > deadline:
+            sys.exit('bench: tresk did not end on the pair in %s' % browser.engine)
+        time.sleep(0.2)
+
+
 def engines_and_build(arguments):
     """The engines a benchmark's command line asks for (--engines a,b, all
     by default) and the web build it names (build-web by default)."""

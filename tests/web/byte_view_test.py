@@ -216,12 +216,7 @@ def state(driver):
 
 def wait_for(driver, condition, timeout=10):
     """The view's state once condition holds of it, or the last one seen."""
-    deadline = time.time() + timeout
-    while True:
-        seen = state(driver)
-        if condition(seen) or time.time() > deadline:
-            return seen
-        time.sleep(0.02)
+    return page.wait_until(lambda: state(driver), condition, timeout)
 
 
 def top_of(pair, seen):

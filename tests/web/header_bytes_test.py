@@ -28,7 +28,6 @@ tests/web/page_test.py:
 import os
 import struct
 import subprocess
-import time
 
 import page_driver as page
 
@@ -226,12 +225,7 @@ def difference(row, want):
 
 
 def wait_for(driver, condition, timeout=10):
-    deadline = time.time() + timeout
-    while True:
-        seen = state(driver)
-        if condition(seen) or time.time() > deadline:
-            return seen
-        time.sleep(0.02)
+    return page.wait_until(lambda: state(driver), condition, timeout)
 
 
 

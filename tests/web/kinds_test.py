@@ -25,7 +25,6 @@ import os
 import re
 import struct
 import subprocess
-import time
 
 import byte_view_test
 import page_driver as page
@@ -77,12 +76,7 @@ def state(driver):
 
 def wait_for(driver, condition, timeout=10):
     """The state once condition holds of it, or the last one seen."""
-    deadline = time.time() + timeout
-    while True:
-        seen = state(driver)
-        if condition(seen) or time.time() > deadline:
-            return seen
-        time.sleep(0.05)
+    return page.wait_until(lambda: state(driver), condition, timeout)
 
 
 def vondle_lines(path):

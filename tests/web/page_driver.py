@@ -12,7 +12,7 @@ the byte views' checks), imported as `page`:
     program_name(), report_rows(), skipped();
   - the page driven as a user drives it: open_page(), control() (the one
     control shown with that name), pick(), run_case(), tab_to(),
-    wait_for_end(), report_text(), message();
+    wait_for_end(), report_text(), message(), wait_until();
   - the scripts that read the page, each a file of tests/web/probes/ that
     ESLint reads: call(driver, 'name', ...) runs probes/name.js's function
     (after the probes its /* global */ comment names), call_async() one
@@ -265,6 +265,18 @@ def tab_to(driver, name, limit=40, back=False):
         if driver.focused() == target:
             return target
     raise AssertionError('Tab never reaches ' + name)
+
+
+def wait_until(read, condition, timeout=10):
+    """What read() gives once condition holds of it, or the last it gave
+    when timeout seconds have gone: each check waits for the state it then
+    checks, and wins no race."""
+    deadline = time.time() + timeout
+    while True:
+        seen = read()
+        if condition(seen) or time.time() > deadline:
+            return seen
+        time.sleep(0.02)
 
 
 def resident_kib(driver):

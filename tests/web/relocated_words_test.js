@@ -15,8 +15,9 @@ const vm = require('vm');
 const { checks } = require('./checks');
 
 const context = vm.createContext({});
-vm.runInContext(fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'relocated-words.js'), 'utf8') +
-    '\nthis.RelocatedWords = RelocatedWords;', context);
+for (const name of ['byte-grid.js', 'relocated-words.js'])
+    vm.runInContext(fs.readFileSync(path.join(__dirname, '..', '..', 'web', name), 'utf8'), context);
+vm.runInContext('this.RelocatedWords = RelocatedWords;', context);
 const { RelocatedWords } = context;
 const { check, finish } = checks('relocated words');
 

@@ -2,15 +2,11 @@
 // A canvas's picture as runs of one colour, a list for each row of device
 // pixels: [colour, from x, to x]; a pixel of less alpha than least (255
 // unless told) counts as not drawn. Gives [device pixels a CSS pixel, rows].
+/* global canvasCopy */
 'use strict';
 
 function canvasImage(canvas, least) {
-    const copy = document.createElement('canvas');
-    copy.width = canvas.width;
-    copy.height = canvas.height;
-    const context = copy.getContext('2d', { willReadFrequently: true });
-    context.drawImage(canvas, 0, 0);
-    const data = context.getImageData(0, 0, copy.width, copy.height).data;
+    const data = canvasCopy(canvas);
     const drawn = least || 255;
     const rows = [];
     for (let y = 0; y < canvas.height; ++y) {
