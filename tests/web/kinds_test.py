@@ -168,7 +168,7 @@ def check_image(driver, pair, words, where, shown):
                len(seen['map']) == len(pair.rows),
                where + ': the map marks %d rows in %s, not %d in one colour'
                % (len(seen['map']), sorted({c for _, _, c in seen['map']}), len(pair.rows)))
-    walk_blocks(driver, pair, where, shown, limit=12)
+    walk_blocks(driver, pair, where, shown)
     seen = state(driver)
     page.check(seen['marks'] and all(mark['text'] == 'relocated' and not mark['dim'] for mark in seen['marks']),
                where + ': the report\'s rows in view are marked %s' % [m['text'] for m in seen['marks']])
@@ -215,8 +215,11 @@ def check_moved(driver, pair, words, where, shown):
     line = next(row for row in marked[0] if holds(row))
     at = (int(line['cells'][0][:-1], 16) - pair.origin) % (1 << 32)
     length = len(line['cells'][1].split())
+    # Its text's cell clicked, brought into view first: WebKit's driver
+    # takes a table row for no control, and clicks without scrolling.
     cell = driver.script('''return Array.from(document.querySelectorAll('[aria-label="File1 instructions"] tbody tr'))
-        .find((row) => row.cells[0].innerText === arguments[0])''', line['cells'][0])
+        .find((row) => row.cells[0].innerText === arguments[0]).cells[2]''', line['cells'][0])
+    driver.script("arguments[0].scrollIntoView({ block: 'center' })", cell)
     cell.click()
     grids = byte_view_test.wait_for(driver, lambda s: s['status'].startswith(pair.address(at) + ':'))
     for n, rows in enumerate(grids['sides']):
