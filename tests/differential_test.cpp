@@ -133,11 +133,12 @@ void expectSameBlocks(const FilePair& pair)
         std::size_t stretch = at / interval;
         if (at % interval == 0) {
             starts[stretch] = count;
-            flags[stretch] = at > 0 && differs(at - 1) && differs(at) ? Blocks::kRunComesIn : 0;
-            flags[stretch] |= Blocks::kAllDiffer;
+            // The page reads these bits as 1 and 2 (web/difference-blocks.js).
+            flags[stretch] = at > 0 && differs(at - 1) && differs(at) ? 1 : 0;
+            flags[stretch] |= 2;
         }
         if (!differs(at))
-            flags[stretch] &= ~Blocks::kAllDiffer;
+            flags[stretch] &= ~2;
         if (differs(at) && (at == 0 || !differs(at - 1)))
             ++count;
     }
@@ -346,6 +347,15 @@ TEST(DifferentialTest, DifferencesAtWindowEdges)
     }
     pairs.push_back({named("one delta across an edge", seed), first, sameDelta});
     pairs.push_back({named("new deltas across an edge", seed), first, newDeltas});
+
+    // A run over two whole stretches of 4096 that ends inside the next,
+    // then others: the stretches a run covers, before the last run.
+    std::string longRun = first;
+    for (std::size_t at = 4000; at < 13000; ++at)
+        changeByte(longRun, at, random);
+    for (std::size_t at = 20000; at < 20010; ++at)
+        changeByte(longRun, at, random);
+    pairs.push_back({named("a run over whole stretches, then others", seed), first, longRun});
     expectSameReports(pairs);
 }
 

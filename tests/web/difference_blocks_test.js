@@ -77,6 +77,7 @@ async function checkPair(what, a, b, stretch) {
     const want = blocksOf(a, b);
     check(blocks.count === want.length, what + ': ' + blocks.count + ' blocks, not ' + want.length);
     const longer = Math.max(a.length, b.length);
+    check(await blocks.at(longer) === null, what + ': a block past the last byte');
     // Every offset of a short pair; of a long one, those near the blocks' edges.
     const offsets = longer <= 1000 ? Array.from({ length: longer + 1 }, (unused, k) => k - 1) :
         [-1, ...want.flatMap((block) => [block.start - 1, block.start, block.start + 1, block.end - 1, block.end,
@@ -132,7 +133,31 @@ function pairs() {
     return made;
 }
 
+// A read that fails is the caller's to see, and is tried again at the
+// next ask; a file that reads short (it shrank since it was compared)
+// fails too.
+async function checkFailures() {
+    const a = new Uint8Array(64);
+    const b = a.map((byte, at) => at % 9 === 0 ? 1 : 0);
+    let failing = true;
+    const flaky = { bytes: async (start, end) => {
+        if (failing)
+            throw new DOMException('gone', 'NotReadableError');
+        return b.slice(start, end);
+    } };
+    const blocks = DifferenceBlocks.create(tableOf(a, b, 16), [counting(a, []), flaky], [64, 64]);
+    const first = await blocks.at(9).then(() => 'read', (error) => error.name);
+    failing = false;
+    const again = await blocks.at(9).then((block) => block && block.start, (error) => error.name);
+    check(first === 'NotReadableError' && again === 9, 'a failed read: ' + first + ', then ' + again);
+    const shrunk = { bytes: async (start, end) => b.slice(start, Math.min(end, 40)) };
+    const short = DifferenceBlocks.create(tableOf(a, b, 16), [counting(a, []), shrunk], [64, 64]);
+    const said = await short.at(45).then(() => 'read', (error) => error.name);
+    check(said === 'NotReadableError', 'a file read short: ' + said);
+}
+
 (async () => {
+    await checkFailures();
     for (const [what, a, b] of pairs()) {
         for (const stretch of [1, 8, 16, 64, 4096])
             await checkPair(what + ', stretches of ' + stretch, a, b, stretch);
