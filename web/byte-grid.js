@@ -418,7 +418,7 @@ const ByteGrid = (() => {
             return at === result.length ? result : result.subarray(0, at);
         }
 
-        return { bytes, length };
+        return { bytes };
     }
 
     return { ROW_BYTES, hex, characterOf, lastAtOrBefore, create, moveOf, screen, reader };

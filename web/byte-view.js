@@ -181,7 +181,7 @@ const ByteView = (() => {
         async function read(from, to) {
             const cursor = pane.cursor();
             const [bytes, holding] = await Promise.all([
-                Promise.all(state.readers.map((reader) => reader.bytes(from, to))),
+                bytesOf(from, to),
                 fresh ? null : block && cursor >= block.start && cursor < block.end ? block : state.blocks.at(cursor),
             ]);
             return { from, bytes, holding };

@@ -75,15 +75,20 @@ const RelocatedWords = (() => {
         }
 
         // The words of the tables (both tables' where both files are MZ,
-        // else the one's) that lie whole in the compared bytes, in order.
+        // else the one's) that lie whole in the compared bytes, in order;
+        // found once.
+        let relocated = null;
         function words() {
-            const listed = new Set();
-            for (const table of tables) {
-                for (const offset of table ? table.offsets : [])
-                    listed.add(offset);
+            if (!relocated) {
+                const listed = new Set();
+                for (const table of tables) {
+                    for (const offset of table ? table.offsets : [])
+                        listed.add(offset);
+                }
+                relocated = Array.from(listed).filter((offset) => offset + WORD_BYTES <= compared &&
+                    kindOf(offset) === 'relocated').sort((a, b) => a - b);
             }
-            return Array.from(listed).filter((offset) => offset + WORD_BYTES <= compared &&
-                kindOf(offset) === 'relocated').sort((a, b) => a - b);
+            return relocated;
         }
 
         // The relocated words whose values differ, read from span: both

@@ -35,7 +35,6 @@ style), for tests/web/page_test.py:
     stretches of the blocks, and the browser's memory flat over them.
 """
 import os
-import struct
 import subprocess
 import time
 
@@ -56,19 +55,14 @@ def count_text(count, one, many):
     return '{:,} {}'.format(count, one if count == 1 else many)
 
 
-def word_at(data, at):
-    """A word as the programs read it: a byte past the end reads FFh."""
-    return struct.unpack('<H', (data[at:at + 2] + b'\xff\xff')[:2])[0]
-
-
 def relocated_words(data):
     """The load image offsets of the words an MZ file's relocation entries
     name, as vondle lists the entries, in order; None for a file that is
     not MZ."""
     if data[:2] != b'MZ':
         return None
-    count, table = word_at(data, 6), word_at(data, 24)
-    entries = [(word_at(data, table + 4 * n + 2), word_at(data, table + 4 * n)) for n in range(count & 0x7FFF)
+    count, table = page.word_at(data, 6), page.word_at(data, 24)
+    entries = [(page.word_at(data, table + 4 * n + 2), page.word_at(data, table + 4 * n)) for n in range(count & 0x7FFF)
                if count < 0x8000]
     return sorted({16 * segment + offset for segment, offset in entries})
 
@@ -155,7 +149,7 @@ class Pair:
             n = 1 if holding[0] is not None else 2
             return '; a word relocated in File%d only, at %s' % (n, self.address(holding[n - 1]))
         word = holding[0] if holding[0] is not None else holding[1]
-        values = [word_at(self.data[n], self.starts[n] + word) for n in range(2)]
+        values = [page.word_at(self.data[n], self.starts[n] + word) for n in range(2)]
         return '; a relocated segment word at %s: File1 %04Xh, File2 %04Xh, %04Xh more' % (
             self.address(word), values[0], values[1], (values[1] - values[0]) % 0x10000)
 

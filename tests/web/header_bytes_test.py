@@ -52,12 +52,6 @@ TRIED_ENTRIES = 6
 
 
 
-def word_at(data, at):
-    """The word a program reads at an offset: a byte past the end reads FFh."""
-    pair = data[at:at + 2] + b'\xff' * (2 - len(data[at:at + 2]))
-    return struct.unpack('<H', pair)[0]
-
-
 def signed(word):
     return word - 0x10000 if word >= 0x8000 else word
 
@@ -78,7 +72,7 @@ class Header:
         shown = subprocess.run([vondle, path] + (['-X'] if leave_out else []),
                                stdout=subprocess.PIPE).stdout.decode('latin-1').split('\n')
         self.lines = shown
-        word = lambda n: word_at(self.data, 2 * n)
+        word = lambda n: page.word_at(self.data, 2 * n)
         self.header_size = 16 * word(4)
         pages, last = word(2), word(1)
         self.sized_end = pages * 512 - (512 - last if last else 0)
@@ -97,14 +91,14 @@ class Header:
         listing = [line.lstrip('\t') for line in whole if line.startswith('\t') and line.lstrip('\t')[:1].isdigit()]
         for n, line in enumerate(listing):
             at = self.table + 4 * n
-            pointer = '%04X:%04X' % (word_at(self.data, at + 2), word_at(self.data, at))
+            pointer = '%04X:%04X' % (page.word_at(self.data, at + 2), page.word_at(self.data, at))
             if line.split(': ', 1)[1].split(' - ')[0] != pointer:
                 self.problems.append('the listing\'s line %r is not the entry %s at %d' % (line, pointer, at))
             self.fields.append((at, 4, line, 'entry %d' % (n + 1)))
         self.entries = len(listing)
         self.entry_point = self.header_size + 16 * word(11) + word(10)
-        self.targets = [self.header_size + 16 * word_at(self.data, self.table + 4 * n + 2) +
-                        word_at(self.data, self.table + 4 * n) for n in range(self.entries)]
+        self.targets = [self.header_size + 16 * page.word_at(self.data, self.table + 4 * n + 2) +
+                        page.word_at(self.data, self.table + 4 * n) for n in range(self.entries)]
 
     @staticmethod
     def value_on(lines, label):

@@ -161,12 +161,16 @@ def report_rows(output):
     return rows
 
 
+def word_at(data, at):
+    """The word the programs read at an offset: a byte past the end reads FFh."""
+    return struct.unpack('<H', (data[at:at + 2] + b'\xff\xff')[:2])[0]
+
+
 def skipped(data):
     """The bytes tresk skips at the start of a file: an MZ header's."""
     if data[:2] != b'MZ':
         return 0
-    word = data[8:10] + b'\xff' * (2 - len(data[8:10]))
-    return 16 * struct.unpack('<H', word)[0]
+    return 16 * word_at(data, 8)
 
 
 def view_text(output):
