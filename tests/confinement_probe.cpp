@@ -6,11 +6,15 @@
 // the process with SIGSYS.
 //
 //     confinement_probe ACTION FILE
+//     confinement_probe unconfined ACTION FILE
 //     confinement_probe load-filter
 //
-// The second form tells whether this system runs seccomp filters at all
-// (an emulator such as qemu-user does not): it loads a filter that allows
-// everything and prints "filter loaded" or why it could not.
+// The second form makes the call without the filter, which tells whether
+// this kernel has the call at all: an x86-64 kernel may be built or booted
+// without the i386 entry, and then "int $0x80" faults before any filter
+// sees it. The third tells whether this system runs seccomp filters at
+// all (an emulator such as qemu-user does not): it loads a filter that
+// allows everything and prints "filter loaded" or why it could not.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -174,18 +178,21 @@ int main(int argc, char** argv)
         loadFilter();
         return 0;
     }
-    if (argc != 3)
+    bool unconfined = argc == 4 && std::string(argv[1]) == "unconfined";
+    if (argc != 3 && !unconfined)
         return 2;
+    std::string action = argv[argc - 2];
+    const char* inputName = argv[argc - 1];
     startOutput("confinement_probe");
-    std::FILE* input = openRegularFile(argv[2]);
+    std::FILE* input = openRegularFile(inputName);
     if (!input)
         return 3;
-    confineProcess({input});
+    if (!unconfined)
+        confineProcess({input});
 
-    std::string action = argv[1];
     if (action == "run")
         runAsThePrograms(input);
-    forbiddenCall(action, input, argv[2]);
+    forbiddenCall(action, input, inputName);
     outString("the call was allowed\n");
     finish(0);
 }

@@ -315,30 +315,69 @@ const char* const kForbiddenActions[] = {
     "stat-path",       "exec",       "fork",           "stat-path-empty-flag", "socket",
     "map-executable",  "map-input",  "make-executable", "seek-stdin",          "stat-stdout",
     "statx-path",      "statx-other-flags",
-#if defined(__x86_64__)
-    // Another architecture's entry into the kernel, whose numbers the
-    // filter's rules do not describe.
-    "i386-entry",      "x32-entry",
-#elif defined(__i386__)
-    "x86-64-entry",
-#endif
 #if defined(__i386__) || defined(__s390x__)
     "map-by-record",
 #endif
 };
 
+// Another architecture's entry into the kernel, whose numbers the
+// filter's rules do not describe.
+const char* const kOtherEntries[] = {
+#if defined(__x86_64__)
+    "i386-entry", "x32-entry",
+#elif defined(__i386__)
+    "x86-64-entry",
+#endif
+};
+
+void expectKilledBySigsys(const char* action)
+{
+    SCOPED_TRACE(action);
+    ScratchDir scratch;
+    scratch.write("INPUT.BIN", probeInput());
+    ProgramRun run = runProbe(action, scratch);
+    EXPECT_EQ(run.status, kKilledBySigsys);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+}
+
+// Whether this kernel makes the call at all, asked without the filter.
+bool kernelMakes(const char* action)
+{
+    ScratchDir scratch;
+    scratch.write("INPUT.BIN", probeInput());
+    RunOptions options;
+    options.workDir = scratch.path();
+    ProgramRun run = runProgram(CONFINEMENT_PROBE, {"unconfined", action, "INPUT.BIN"}, options);
+    return run.status == 0;
+}
+
 TEST(ConfinementProbe, AnyOtherCallEndsTheProcessWithSigsys)
 {
     SKIP_WITHOUT_FILTERS();
-    for (const char* action : kForbiddenActions) {
-        SCOPED_TRACE(action);
-        ScratchDir scratch;
-        scratch.write("INPUT.BIN", probeInput());
-        ProgramRun run = runProbe(action, scratch);
-        EXPECT_EQ(run.status, kKilledBySigsys);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "");
+    for (const char* action : kForbiddenActions)
+        expectKilledBySigsys(action);
+}
+
+// A kernel without an entry (an x86-64 kernel booted without the i386 one)
+// faults the call before the filter sees it: nothing to confine there.
+TEST(ConfinementProbe, AnotherArchitecturesEntryEndsTheProcessWithSigsys)
+{
+    SKIP_WITHOUT_FILTERS();
+    std::string missing;
+    int tried = 0;
+    for (const char* action : kOtherEntries) {
+        if (!kernelMakes(action)) {
+            missing += std::string(missing.empty() ? "" : ", ") + action;
+            continue;
+        }
+        ++tried;
+        expectKilledBySigsys(action);
     }
+    if (tried == 0)
+        GTEST_SKIP() << "this kernel has none of these entries: " << missing;
+    if (!missing.empty())
+        std::printf("this kernel lacks %s; not tried\n", missing.c_str());
 }
 
 }  // namespace
