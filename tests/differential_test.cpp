@@ -4,8 +4,8 @@
 // plain way, one nextByte pair at a time with printf-formatted rows, on
 // generated pairs of files, and the two reports must agree byte for byte.
 // Built as the web build's comparison is, it also keeps the table of
-// differing runs (tresk/difference_blocks.h), which must agree with the
-// runs found here pair by pair.
+// differing blocks (web/program/difference_blocks.h), which must agree
+// with the blocks found here pair by pair.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -3,12 +3,10 @@
 
 #include <algorithm>
 
+#include "comparison_hooks.h"
 #include "output.h"
 #include "row.h"
 #include "scan.h"
-#ifdef DRAVELIN_RECORD_BLOCKS
-#include "difference_blocks.h"
-#endif
 
 namespace tresk {
 namespace {
@@ -17,17 +15,12 @@ struct DifferenceReport {
     std::uint32_t displayOrigin;
     int lastDelta = 0;
     bool headingPrinted = false;
-#ifdef DRAVELIN_RECORD_BLOCKS
-    tresk::DifferenceBlocks blocks;
-#endif
 };
 
 void noteDifference(DifferenceReport& report, std::uint32_t index, unsigned b1, unsigned b2)
 {
     int delta = static_cast<int>(b2) - static_cast<int>(b1);
-#ifdef DRAVELIN_RECORD_BLOCKS
-    report.blocks.note(index);
-#endif
+    noteDifferingPair(index);
     if (!report.headingPrinted) {
         outString("\nAddress  File1  File2");
         outString("\n-------  -----  -----\n");
@@ -60,25 +53,9 @@ void compareBuffered(FileCursor& first, FileCursor& second, DifferenceReport& re
     second.skip(count);
 }
 
-// The comparison's end, past the closing line if there is one.
-void finishReport([[maybe_unused]] DifferenceReport& report)
+// The pairs in order, then the closing line.
+void comparePairs(FileCursor& first, FileCursor& second, DifferenceReport& report)
 {
-#ifdef DRAVELIN_RECORD_BLOCKS
-    report.blocks.finish();
-    tresk::publishDifferenceBlocks(report.blocks);
-#endif
-}
-
-}  // namespace
-
-void compareFiles(FileCursor& first, FileCursor& second, std::uint32_t displayOrigin)
-{
-#ifdef DRAVELIN_RECORD_BLOCKS
-    DifferenceReport report{displayOrigin, 0, false,
-                            tresk::DifferenceBlocks(std::min(first.limit, second.limit))};
-#else
-    DifferenceReport report{displayOrigin};
-#endif
     for (;;) {
         compareBuffered(first, second, report);
         // One pair by the plain rule: at a window edge this is what refills,
@@ -91,7 +68,6 @@ void compareFiles(FileCursor& first, FileCursor& second, std::uint32_t displayOr
         int b2 = second.nextByte();
         if (second.atEnd) {
             outString("File2 shorter than File1\n");
-            finishReport(report);
             return;
         }
         if (b1 != b2)
@@ -102,7 +78,16 @@ void compareFiles(FileCursor& first, FileCursor& second, std::uint32_t displayOr
     second.nextByte();
     if (!second.atEnd)
         outString("File1 shorter than File2\n");
-    finishReport(report);
+}
+
+}  // namespace
+
+void compareFiles(FileCursor& first, FileCursor& second, std::uint32_t displayOrigin)
+{
+    DifferenceReport report{displayOrigin};
+    noteComparedCount(std::min(first.limit, second.limit));
+    comparePairs(first, second, report);
+    noteComparisonEnd();
 }
 
 }  // namespace tresk
