@@ -4,8 +4,8 @@
 // plain way, one nextByte pair at a time with printf-formatted rows, on
 // generated pairs of files, and the two reports must agree byte for byte.
 // Built as the web build's comparison is, it also keeps the table of
-// differing runs (tresk/difference_blocks.h), which must agree with the
-// runs found here pair by pair.
+// differing blocks (web/program/difference_blocks.h), which must agree
+// with the blocks found here pair by pair.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,7 +117,7 @@ std::string reportOf(Comparison compare, const ScratchDir& dir, const FilePair& 
 }
 
 #ifdef DRAVELIN_RECORD_BLOCKS
-// The table of runs as defined, from the pair's compared bytes one by one.
+// The table of blocks as defined, from the pair's compared bytes one by one.
 void expectSameBlocks(const FilePair& pair)
 {
     using Blocks = tresk::DifferenceBlocks;
@@ -130,22 +130,22 @@ void expectSameBlocks(const FilePair& pair)
     std::vector<std::uint8_t> flags(starts.size(), 0);
     std::uint32_t count = 0;
     for (std::size_t at = 0; at < compared; ++at) {
-        std::size_t stretch = at / interval;
+        std::size_t entry = at / interval;
         if (at % interval == 0) {
-            starts[stretch] = count;
+            starts[entry] = count;
             // The page reads these bits as 1 and 2 (web/difference-blocks.js).
-            flags[stretch] = at > 0 && differs(at - 1) && differs(at) ? 1 : 0;
-            flags[stretch] |= 2;
+            flags[entry] = at > 0 && differs(at - 1) && differs(at) ? 1 : 0;
+            flags[entry] |= 2;
         }
         if (!differs(at))
-            flags[stretch] &= ~2;
+            flags[entry] &= ~2;
         if (differs(at) && (at == 0 || !differs(at - 1)))
             ++count;
     }
     for (std::size_t entry = (compared + interval - 1) / interval; entry < starts.size(); ++entry)
         starts[entry] = count;
-    EXPECT_EQ(publishedStarts, starts) << pair.name << ": the runs begun before each stretch";
-    EXPECT_EQ(publishedFlags, flags) << pair.name << ": each stretch's flags";
+    EXPECT_EQ(publishedStarts, starts) << pair.name << ": the blocks begun before each interval";
+    EXPECT_EQ(publishedFlags, flags) << pair.name << ": each interval's flags";
 }
 #endif
 
@@ -229,7 +229,7 @@ TEST(DifferentialTest, IndependentRandomBytes)
 
 TEST(DifferentialTest, EqualFilesWithSparseDifferences)
 {
-    // Long equal stretches between differences, the bulk path's own case;
+    // Many equal bytes between differences, the bulk path's own case;
     // the large pair reaches addresses of six hexadecimal digits.
     std::vector<FilePair> pairs;
     for (unsigned seed = 200; seed < 206; ++seed) {
@@ -243,7 +243,7 @@ TEST(DifferentialTest, EqualFilesWithSparseDifferences)
     }
     {
         // Every distance from 1 to 2100 between neighbouring differences, so
-        // a difference lands on each offset of the scan's blocks and words.
+        // a difference lands on each offset of the scan's chunks and words.
         std::mt19937 random(207);
         std::string first = randomBytes(random, 2100 * 2101 / 2 + 1);
         std::string second = first;
@@ -264,10 +264,10 @@ TEST(DifferentialTest, EqualFilesWithSparseDifferences)
 
 TEST(DifferentialTest, OneDifferenceAtEachPlaceOfTheScan)
 {
-    // The scan takes the equal stretch after each difference in words and
-    // in runs of words: one difference at every position of the first 520
-    // bytes of a window, and of the last 520 before its end and the file's,
-    // lands at each byte of a word and of a run of up to 256 bytes, with a
+    // The scan takes the equal bytes after each difference in chunks and
+    // in words: one difference at every position of the first 520 bytes
+    // of a window, and of the last 520 before its end and the file's,
+    // lands at each byte of a word and of a chunk of either scan, with a
     // rest of each length behind it. The second window starts 16383 bytes
     // in, an odd offset. The first byte differs too, so a scan that stopped
     // short on an equal byte would print a row for it.
@@ -294,8 +294,8 @@ TEST(DifferentialTest, OneDifferenceAtEachPlaceOfTheScan)
 
 TEST(DifferentialTest, EqualFilesOfEveryShortLength)
 {
-    // Lengths 0 to 600: a rest of every length behind the last whole run
-    // of words, equal, with its last byte changed, and with its first byte
+    // Lengths 0 to 600: a rest of every length behind the last whole chunk
+    // and word, equal, with its last byte changed, and with its first byte
     // changed too.
     std::vector<FilePair> pairs;
     std::mt19937 random(701);
@@ -338,7 +338,7 @@ TEST(DifferentialTest, DifferencesAtWindowEdges)
         changeByte(allEdges, at, random);
     pairs.push_back({named("a difference at every edge", seed), first, allEdges});
 
-    // Differing runs across an edge, with one delta and with changing ones.
+    // Blocks across an edge, with one delta and with changing ones.
     std::string sameDelta = first;
     std::string newDeltas = first;
     for (std::size_t at = 16380; at < 16387; ++at) {
@@ -348,14 +348,14 @@ TEST(DifferentialTest, DifferencesAtWindowEdges)
     pairs.push_back({named("one delta across an edge", seed), first, sameDelta});
     pairs.push_back({named("new deltas across an edge", seed), first, newDeltas});
 
-    // A run over two whole stretches of 4096 that ends inside the next,
-    // then others: the stretches a run covers, before the last run.
+    // A block over two whole intervals that ends inside the next, then
+    // others: the intervals a block covers, before the last block.
     std::string longRun = first;
     for (std::size_t at = 4000; at < 13000; ++at)
         changeByte(longRun, at, random);
     for (std::size_t at = 20000; at < 20010; ++at)
         changeByte(longRun, at, random);
-    pairs.push_back({named("a run over whole stretches, then others", seed), first, longRun});
+    pairs.push_back({named("a block over whole intervals, then others", seed), first, longRun});
     expectSameReports(pairs);
 }
 
@@ -410,7 +410,7 @@ TEST(DifferentialTest, RepeatingDeltas)
                 fewDeltas[at] = static_cast<char>(first[at] + delta);
         }
         pairs.push_back({named("plus one modulo 256 in most bytes", seed), first, plusOne});
-        pairs.push_back({named("a few deltas in long runs", seed), first, fewDeltas});
+        pairs.push_back({named("a few deltas, each held over thousands of bytes", seed), first, fewDeltas});
     }
     std::string lowBytes(40000, '\0');
     std::string highBytes(40000, '\xFF');

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Sequential reader of one compared file: serves the bytes from `headerSize`
-// on, `limit` of them, out of one block buffer refilled a block at a time.
+// on, `limit` of them, out of one buffer refilled a window at a time.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 namespace tresk {
 
-// One less than 16 KiB, as the block size has always been; every refill
+// One less than 16 KiB, as the window has always been; every refill
 // asks for exactly this many bytes.
 inline constexpr std::uint32_t kCursorBufferSize = 16383;
 

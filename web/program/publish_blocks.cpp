@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The page's tresk hands the table of differing runs (tresk/difference_blocks.h)
+// The page's tresk hands the table of differing blocks (difference_blocks.h)
 // to its worker (web/worker/run-program.js), which sends it to the page
 // with the report. Under node no one takes it.
 #include <emscripten.h>

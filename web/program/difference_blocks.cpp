@@ -12,12 +12,12 @@ DifferenceBlocks::DifferenceBlocks(std::uint32_t comparedCount)
 {
 }
 
-void DifferenceBlocks::endRun()
+void DifferenceBlocks::endBlock()
 {
-    std::uint64_t first = (runStart + kIntervalBytes - 1) / kIntervalBytes;
-    for (std::uint64_t i = first; i * kIntervalBytes < runEnd; ++i) {
+    std::uint64_t first = (blockStart + kIntervalBytes - 1) / kIntervalBytes;
+    for (std::uint64_t i = first; i * kIntervalBytes < blockEnd; ++i) {
         std::uint64_t end = std::min<std::uint64_t>((i + 1) * kIntervalBytes, comparedCount);
-        if (end > runEnd)
+        if (end > blockEnd)
             break;
         flags[i] |= kAllDiffer;
     }
@@ -25,7 +25,7 @@ void DifferenceBlocks::endRun()
 
 void DifferenceBlocks::finish()
 {
-    endRun();
+    endBlock();
     fillUpTo(static_cast<std::uint32_t>(startsBefore.size() - 1));
 }
 
