@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Installation and packages: a default (Release, hardened) build installed
 # with `cmake --install` under DESTDIR and a prefix, the Debian package
-# built from debian/ by dpkg-buildpackage as cmake/release.sh builds it
+# built from debian/ by dpkg-buildpackage as cmake/scripts/release.sh builds it
 # (the static tarballs are 65-static.sh's), the packaged programs run
 # beside the freshly built ones, lintian and hardening-check on the package, the
 # manual pages rendered without a warning, the licence and changelog; then
@@ -103,10 +103,10 @@ grep -q 'built from debian/' "$work/cpack.log" ||
 if compgen -G "$build/dravelin*[.-][a-z]*[a-z]" >/dev/null; then
     fail "the package target of a dynamic build made a package: $(echo "$build"/dravelin*)"
 fi
-bash cmake/release.sh "$work/debs" debian_packages >"$work/debs.log" 2>&1 ||
-    { tail -n 40 "$work/debs.log" >&2; fail "cmake/release.sh debian_packages failed"; }
+bash cmake/scripts/release.sh "$work/debs" debian_packages >"$work/debs.log" 2>&1 ||
+    { tail -n 40 "$work/debs.log" >&2; fail "cmake/scripts/release.sh debian_packages failed"; }
 deb=$work/debs/dravelin_${debian_version}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || fail "cmake/release.sh made no $(basename "$deb")"
+[ -f "$deb" ] || fail "cmake/scripts/release.sh made no $(basename "$deb")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = dravelin ] || fail "package name is '$(field Package)'"
@@ -122,12 +122,12 @@ for library in libc6 libstdc++6; do
         { for (i = 1; i <= NF; i++) { split($i, words, " "); if (words[1] == library) found = 1 } }
         END { exit !found }' <<<"$depends" || fail "Depends '$depends' lacks $library"
 done
-# The line cmake/debian/depends writes out for this machine, where it has
+# The line cmake/texts/debian/depends writes out for this machine, where it has
 # one, is the one dpkg-shlibdeps reads (60-arch-packages.sh compares the
 # other architectures').
-written=$(sed -n "s/^$(field Architecture) //p" cmake/debian/depends)
+written=$(sed -n "s/^$(field Architecture) //p" cmake/texts/debian/depends)
 [ -z "$written" ] || [ "$depends" = "$written" ] ||
-    fail "Depends '$depends' is not cmake/debian/depends' '$written'"
+    fail "Depends '$depends' is not cmake/texts/debian/depends' '$written'"
 
 # The package's files, their modes and owners: programs 0755, pages and
 # documents 0644, directories 0755.
@@ -242,7 +242,7 @@ if command -v mandoc >/dev/null || command -v groff >/dev/null; then
 fi
 
 # The licence and the changelogs: the copyright files, the package's
-# (debian/copyright) and that of every other install (cmake/debian/copyright),
+# (debian/copyright) and that of every other install (cmake/texts/debian/copyright),
 # carry LICENSE's terms word for word; the changelog's latest entry is
 # this version, the package's Debian changelog's the package's.
 docs=$work/deb/usr/share/doc/dravelin
@@ -258,7 +258,7 @@ licence_of() {  # $1 the copyright file as installed, $2 its source
         fail "$2 does not name BSD-2-Clause and The Dravelin authors"
 }
 licence_of "$docs/copyright" debian/copyright
-licence_of "$work/destdir/opt/dravelin/share/doc/dravelin/copyright" cmake/debian/copyright
+licence_of "$work/destdir/opt/dravelin/share/doc/dravelin/copyright" cmake/texts/debian/copyright
 if [ -n "$man_suffix" ]; then
     changelog=$(gzip -dc "$docs/changelog.gz")
 else
@@ -266,7 +266,7 @@ else
 fi
 debian_changelog=$(gzip -dc "$docs/changelog.Debian.gz")
 [[ $(head -n 1 <<<"$changelog") == "dravelin ($version) "* ]] ||
-    fail "the latest entry of cmake/debian/changelog is not version $version"
+    fail "the latest entry of cmake/texts/debian/changelog is not version $version"
 [[ $(head -n 1 <<<"$debian_changelog") == "dravelin ($debian_version) "* ]] ||
     fail "the packaged debian/changelog's latest entry is not version $debian_version"
 
@@ -304,20 +304,20 @@ web_missing=$(first_missing em++:emscripten zip:zip unzip:unzip)
 if [ -z "$web_missing" ]; then
     web=(web_zip)
     # The web build's disassembler library, which it takes from the
-    # sources cache (cmake/fetch_disassembler.cmake).
-    cmake -P cmake/fetch_disassembler.cmake >"$work/fetch.log" 2>&1 ||
+    # sources cache (cmake/scripts/fetch_disassembler.cmake).
+    cmake -P cmake/scripts/fetch_disassembler.cmake >"$work/fetch.log" 2>&1 ||
         { cat "$work/fetch.log" >&2; fail "the disassembler's sources could not be fetched"; }
 else
     skip "the web archive" "$web_missing is missing"
 fi
 copy_tree "$work/one/dravelin"
 (umask 077 && copy_tree "$work/two/a/longer/path/to/another")
-bash "$work/one/dravelin/cmake/release.sh" "$work/one/dravelin-dist" \
+bash "$work/one/dravelin/cmake/scripts/release.sh" "$work/one/dravelin-dist" \
     debian_packages source_tarball "${dos[@]}" "${web[@]}" >/dev/null ||
-    fail "cmake/release.sh failed in $work/one/dravelin"
-(umask 077 && TZ=Pacific/Kiritimati bash "$work/two/a/longer/path/to/another/cmake/release.sh" \
+    fail "cmake/scripts/release.sh failed in $work/one/dravelin"
+(umask 077 && TZ=Pacific/Kiritimati bash "$work/two/a/longer/path/to/another/cmake/scripts/release.sh" \
     "$work/two/a/longer/path/to/another-dist" debian_packages source_tarball "${dos[@]}" "${web[@]}" >/dev/null) ||
-    fail "cmake/release.sh failed in $work/two/a/longer/path/to/another"
+    fail "cmake/scripts/release.sh failed in $work/two/a/longer/path/to/another"
 release=("$(basename "$deb")" "dravelin-$version.tar.gz")
 if [ ${#dos[@]} -gt 0 ]; then
     release+=(DRAVELIN.ZIP)
@@ -326,7 +326,7 @@ if [ ${#web[@]} -gt 0 ]; then
     release+=("dravelin-$version-web.zip")
 fi
 for archive in "${release[@]}"; do
-    [ -f "$work/one/dravelin-dist/$archive" ] || fail "cmake/release.sh made no $archive"
+    [ -f "$work/one/dravelin-dist/$archive" ] || fail "cmake/scripts/release.sh made no $archive"
     cmp "$work/one/dravelin-dist/$archive" "$work/two/a/longer/path/to/another-dist/$archive" ||
         fail "two releases of one source differ in $archive"
 done
@@ -374,7 +374,7 @@ if [ "$copies" = "clones of HEAD" ]; then
     echo "not for the release" >"$work/one/dravelin/NOTES.TXT"
 fi
 package_source "$work/one/dravelin" "$work/one/dravelin/build-pkg" "a clone"
-SOURCE_DATE_EPOCH=$(cmake -P "$work/one/dravelin/cmake/source_date_epoch.cmake") \
+SOURCE_DATE_EPOCH=$(cmake -P "$work/one/dravelin/cmake/scripts/source_date_epoch.cmake") \
     package_source "$unpacked" "$unpacked/obj" "the unpacked source tarball"
 
 # The FreeDOS package, read as FreeDOS's package tools read it, its source

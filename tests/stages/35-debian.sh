@@ -120,7 +120,7 @@ source_package() {
     upstream=${version%-*}
     grep -q "^project(dravelin VERSION $upstream " CMakeLists.txt ||
         fail "debian/changelog's version $version is not that of CMakeLists.txt"
-    bash cmake/release.sh "$work/release" source_tarball >/dev/null
+    bash cmake/scripts/release.sh "$work/release" source_tarball >/dev/null
     mkdir "$work/package"
     cp "$work/release/dravelin-$upstream.tar.gz" "$work/package/dravelin_$upstream.orig.tar.gz"
     tar -xzf "$work/package/dravelin_$upstream.orig.tar.gz" -C "$work/package"

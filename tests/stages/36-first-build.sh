@@ -64,7 +64,7 @@ echo "$stage: the chroot tarball in $cache: $((SECONDS - started)) s"
 
 mkdir "$root"
 tar -C "$root" -xf "$tarball" --zstd
-cmake -DCMAKE_INSTALL_PREFIX="$root/src" -P cmake/source_tree.cmake >/dev/null
+cmake -DCMAKE_INSTALL_PREFIX="$root/src" -P cmake/scripts/source_tree.cmake >/dev/null
 # in_chroot COMMAND: COMMAND run by sh in the chroot's /src, with /proc
 # and this machine's /dev, all three streams to $work/out.
 in_chroot() {

@@ -8,7 +8,7 @@
 # and then the other (DRAVELIN_WINDOWS_DIR), run its .exe files under wine
 # and expect every line to end in CR LF, and the same bytes as the Linux
 # programs on names of several scripts. Last, the Windows
-# archive made by cmake/windows-zip.sh: its exact list of files, its texts,
+# archive made by cmake/scripts/windows-zip.sh: its exact list of files, its texts,
 # its programs run beside the tested ones, and the same bytes from a second
 # run.
 set -euo pipefail
@@ -113,10 +113,10 @@ if [ $build32 = no ]; then
     exit 0
 fi
 
-zip_path=$(bash cmake/windows-zip.sh build-wzip)
+zip_path=$(bash cmake/scripts/windows-zip.sh build-wzip)
 # Permissions and time zone come from the script, not from whoever runs it.
-again=$(umask 077 && TZ=Pacific/Kiritimati bash cmake/windows-zip.sh build-wzip-again)
-cmp "$zip_path" "$again" || fail "two runs of cmake/windows-zip.sh gave different archives"
+again=$(umask 077 && TZ=Pacific/Kiritimati bash cmake/scripts/windows-zip.sh build-wzip-again)
+cmp "$zip_path" "$again" || fail "two runs of cmake/scripts/windows-zip.sh gave different archives"
 
 expected='LICENSE.txt
 README.txt

@@ -16,7 +16,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # beside this machine's packages, so both packages are unpacked here.
 s390x_root="$PWD/build-deps/s390x"
 unpack_s390x_seccomp() {
-    bash cmake/unpack-seccomp.sh s390x "$s390x_root" >/dev/null 2>&1
+    bash cmake/scripts/unpack-seccomp.sh s390x "$s390x_root" >/dev/null 2>&1
 }
 
 source tests/support/architectures.sh

@@ -1,6 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: BSD-2-Clause
-# The Debian packages of i386, arm64, armhf and s390x, as cmake/release.sh
+# The Debian packages of i386, arm64, armhf and s390x, as cmake/scripts/release.sh
 # makes them, cross-built from debian/ by dpkg-buildpackage -a ARCH: made
 # twice, from this tree and from a copy of it in another
 # folder, which must give the same bytes; then each .deb's fields, its
@@ -11,8 +11,8 @@
 # (DRAVELIN_PROGRAM_DIR): i386 directly, the others under qemu-user with
 # the target's libraries as multiarch installs them. s390x has none here:
 # its programs are built and run on the cross compiler's C library and
-# libseccomp unpacked from Debian's archive (cmake/unpack-seccomp.sh), and
-# its Depends is cmake/debian/depends' line.
+# libseccomp unpacked from Debian's archive (cmake/scripts/unpack-seccomp.sh), and
+# its Depends is cmake/texts/debian/depends' line.
 # One line per package: its size, Depends line and how it was tested.
 # (The static tarballs of these architectures are 65-static.sh's.)
 set -euo pipefail
@@ -47,7 +47,7 @@ source tests/support/architectures.sh
 missing_libraries() {
     local arch=$1
     if [ "$arch" = s390x ]; then
-        bash cmake/unpack-seccomp.sh s390x "$work/seccomp-s390x" >/dev/null 2>&1 ||
+        bash cmake/scripts/unpack-seccomp.sh s390x "$work/seccomp-s390x" >/dev/null 2>&1 ||
             echo "libseccomp for s390x (apt-get download libseccomp-dev:s390x libseccomp2:s390x failed)"
     elif ! installed "libseccomp-dev:$arch" "libstdc++6:$arch"; then
         echo "libseccomp-dev:$arch or libstdc++6:$arch"
@@ -55,7 +55,7 @@ missing_libraries() {
 }
 
 # The architectures whose tools are here, with the command that starts
-# their programs on this machine and the routines of cmake/release.sh that
+# their programs on this machine and the routines of cmake/scripts/release.sh that
 # make their packages.
 archs=()
 routines=()
@@ -107,7 +107,7 @@ field() { dpkg-deb -f "$deb" "$1"; }  # of the package being checked
 declare -A summary
 for arch in "${archs[@]}"; do
     deb=dravelin_${debian_version}_$arch.deb
-    [ -f "$work/dist-a/$deb" ] || fail "cmake/release.sh made no $deb"
+    [ -f "$work/dist-a/$deb" ] || fail "cmake/scripts/release.sh made no $deb"
     cmp "$work/dist-a/$deb" "$work/dist-b/$deb" ||
         fail "two releases of one source in two folders differ in $deb"
     deb=$work/dist-a/$deb
@@ -134,16 +134,16 @@ for arch in "${archs[@]}"; do
     fi
 
     # Depends: one entry for each library the programs load, no other; and
-    # the line cmake/debian/depends writes out where dpkg-shlibdeps cannot
+    # the line cmake/texts/debian/depends writes out where dpkg-shlibdeps cannot
     # read it (s390x), so that the written lines keep up with the read ones.
     depends=$(field Depends)
     packages_named "$depends" >"$work/depends-packages.txt"
     packages_needed "$root" >"$work/needed-packages.txt"
     same_list "$work/needed-packages.txt" "$work/depends-packages.txt" \
         "$arch: Depends '$depends' does not name the libraries the programs need"
-    written=$(sed -n "s/^$arch //p" cmake/debian/depends)
+    written=$(sed -n "s/^$arch //p" cmake/texts/debian/depends)
     [ "$depends" = "$written" ] ||
-        fail "$arch: Depends '$depends' is not cmake/debian/depends' '$written'"
+        fail "$arch: Depends '$depends' is not cmake/texts/debian/depends' '$written'"
     summary[$arch]="$(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $depends"
 done
 

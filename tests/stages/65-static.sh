@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: BSD-2-Clause
 # The static tarballs, dravelin-<version>-<machine>-linux.tar.gz, as
-# cmake/release.sh makes them: made twice, from this tree and from a copy
+# cmake/scripts/release.sh makes them: made twice, from this tree and from a copy
 # of it in another folder, which must give the same bytes; then each
 # tarball's members, modes and owners, and its programs: built for their
 # machine, linked fully statically (no loader, no dynamic section),
@@ -41,14 +41,14 @@ source tests/support/architectures.sh
 missing_libraries() {  # ARCH TRIPLET
     local arch=$1 triplet=$2
     if [ "$arch" = s390x ]; then
-        bash cmake/unpack-seccomp.sh s390x "$work/seccomp-s390x" >/dev/null 2>&1 ||
+        bash cmake/scripts/unpack-seccomp.sh s390x "$work/seccomp-s390x" >/dev/null 2>&1 ||
             echo "libseccomp for s390x (apt-get download libseccomp-dev:s390x libseccomp2:s390x failed)"
     elif [ ! -f "/usr/lib/${triplet/#i686/i386}/libseccomp.a" ]; then
         echo "libseccomp.a for $arch (Debian: libseccomp-dev:$arch)"
     fi
 }
 
-# Each tarball's machine, routine of cmake/release.sh, ELF machine and
+# Each tarball's machine, routine of cmake/scripts/release.sh, ELF machine and
 # the command that starts its programs here ("root": an empty root).
 machines=()
 declare -A routine_of elf_of emulator_of
@@ -137,7 +137,7 @@ mkdir "$work/unpacked"
 for machine in "${machines[@]}"; do
     name=dravelin-$version-$machine-linux
     tarball=$work/dist-a/$name.tar.gz
-    [ -f "$tarball" ] || fail "cmake/release.sh made no $name.tar.gz"
+    [ -f "$tarball" ] || fail "cmake/scripts/release.sh made no $name.tar.gz"
     cmp "$tarball" "$work/dist-b/$name.tar.gz" ||
         fail "two releases of one source in two folders differ in $name.tar.gz"
     # Every member, in the order of GNU tar's --sort=name, owned by root.
@@ -151,8 +151,8 @@ for machine in "${machines[@]}"; do
         gzip -dc "$(unpacked "$machine")/share/man/man1/$page.1$man_suffix" | cmp -s - "man/$page.1" ||
             fail "$machine: the tarball's $page.1 is not man/$page.1"
     done
-    cmp -s "$(unpacked "$machine")/share/doc/dravelin/copyright" cmake/debian/copyright ||
-        fail "$machine: the tarball's copyright is not cmake/debian/copyright"
+    cmp -s "$(unpacked "$machine")/share/doc/dravelin/copyright" cmake/texts/debian/copyright ||
+        fail "$machine: the tarball's copyright is not cmake/texts/debian/copyright"
 
     kernels=()
     for program in tresk vondle; do
