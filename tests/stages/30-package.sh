@@ -10,23 +10,14 @@
 # which must give the same bytes, its source tarball built and tested on
 # its own, the package_source target, which must give that tarball, the
 # FreeDOS package DRAVELIN.ZIP and the browser page's zip.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
+source "$(dirname "$0")/../support/stage.sh" package
 build=build-pkg
-jobs=$(nproc 2>/dev/null || echo 2)
 # Debian's modes for what CPack and the release write (they follow the umask).
 umask 022
-stage=package
-source tests/support/skips.sh
 
 needs_tools "the stage" "dpkg-dev debhelper" dpkg-deb dpkg-buildpackage dh || exit 0
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "package: FAILED: $*" >&2
-    exit 1
-}
+scratch_folder
 
 # A fresh tree of the package preset, which names no build type: the
 # default has to be an optimised build without assertions.
@@ -56,7 +47,6 @@ debian_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 [[ $debian_version == "$version"-* ]] ||
     fail "debian/changelog's version $debian_version is not of version $version"
 
-if command -v gzip >/dev/null; then man_suffix=.gz; else man_suffix=; fi
 source tests/support/debian_package.sh
 source tests/support/sample_runs.sh
 source tests/support/dos_package.sh
@@ -77,19 +67,14 @@ grep -q '^== tresk PROG.EXE PROG2.EXE: status 0$' "$work/built.txt" &&
 
 same_runs() {  # $1 the folder of the programs under test, $2 what they are
     runs_on_samples "$1" >"$work/runs.txt"
-    if ! cmp -s "$work/built.txt" "$work/runs.txt"; then
-        diff "$work/built.txt" "$work/runs.txt" >&2 || true
-        fail "$2 do not behave as the freshly built ones"
-    fi
+    same_text "$work/built.txt" "$work/runs.txt" "$2 do not behave as the freshly built ones"
 }
 
 # cmake --install honours DESTDIR and the prefix, and installs nothing else.
 DESTDIR="$work/destdir" cmake --install "$build" --prefix /opt/dravelin >/dev/null
 (cd "$work/destdir" && find . -type f | sed 's|^\./|/|' | sort) >"$work/installed.txt"
-if ! expected_files /opt/dravelin | cmp -s - "$work/installed.txt"; then
-    expected_files /opt/dravelin | diff - "$work/installed.txt" >&2 || true
-    fail "cmake --install put other files in place than expected"
-fi
+same_text <(expected_files /opt/dravelin) "$work/installed.txt" \
+    "cmake --install put other files in place than expected"
 same_runs "$work/destdir/opt/dravelin/bin" "the installed programs"
 
 # The Debian package comes from debian/ alone: CPack's package target of a
@@ -108,14 +93,7 @@ bash cmake/scripts/release.sh "$work/debs" debian_packages >"$work/debs.log" 2>&
 deb=$work/debs/dravelin_${debian_version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "cmake/scripts/release.sh made no $(basename "$deb")"
 
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = dravelin ] || fail "package name is '$(field Package)'"
-[ "$(field Version)" = "$debian_version" ] || fail "package version is '$(field Version)'"
-[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
-    fail "the package's architecture is '$(field Architecture)'"
-[ "$(field Section)" = utils ] || fail "package section is '$(field Section)'"
-[ -n "$(field Maintainer)" ] || fail "the package has no maintainer"
-[ -n "$(field Description)" ] || fail "the package has no description"
+check_deb_fields "$(dpkg --print-architecture)" "$debian_version"
 depends=$(field Depends)
 for library in libc6 libstdc++6; do
     awk -v library="$library" -F', *' '
@@ -125,18 +103,11 @@ done
 # The line cmake/texts/debian/depends writes out for this machine, where it has
 # one, is the one dpkg-shlibdeps reads (60-arch-packages.sh compares the
 # other architectures').
-written=$(sed -n "s/^$(field Architecture) //p" cmake/texts/debian/depends)
-[ -z "$written" ] || [ "$depends" = "$written" ] ||
-    fail "Depends '$depends' is not cmake/texts/debian/depends' '$written'"
+[ -z "$(written_depends "$(field Architecture)")" ] || check_written_depends "$(field Architecture)"
 
 # The package's files, their modes and owners: programs 0755, pages and
 # documents 0644, directories 0755.
-dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort >"$work/deb-list.txt"
-expected_deb_members | sort >"$work/deb-expected.txt"
-if ! cmp -s "$work/deb-expected.txt" "$work/deb-list.txt"; then
-    diff "$work/deb-expected.txt" "$work/deb-list.txt" >&2 || true
-    fail "the .deb holds other files than expected"
-fi
+check_deb_members
 
 # The package lists its members in name order and owned by root. The
 # order must not be the file system's: that differs between machines, so
@@ -162,19 +133,15 @@ fi
 
 # Debian's own checks. lintian: no error and no warning (the pedantic and
 # informational tags are shown, for whoever packages next).
-checked="lintian, hardening-check"
-if command -v lintian >/dev/null; then
+if checker lintian lintian; then
     lintian_clean "$deb" ||
         fail "lintian finds errors or warnings in $deb (above)"
-else
-    checked=${checked/lintian/no lintian}
-    skip lintian "lintian is missing (Debian: lintian)"
 fi
 # hardening-check: every check on both packaged programs. Control-flow
 # marks are asked only where this machine's C library lets the linker set
 # them: Debian 12's start files (Scrt1.o, crti.o) carry none, so no program
 # linked there has them, however it was compiled.
-if command -v hardening-check >/dev/null; then
+if checker hardening-check devscripts; then
     options=()
     compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
     echo 'int main() { return 0; }' >"$work/probe.cpp"
@@ -182,11 +149,7 @@ if command -v hardening-check >/dev/null; then
         ! readelf -n "$work/probe" 2>/dev/null | grep -q 'x86 feature: IBT'; then
         options+=(--nocfprotection)
     fi
-    hardening-check "${options[@]}" "$work/deb/usr/bin/tresk" "$work/deb/usr/bin/vondle" ||
-        fail "hardening-check ${options[*]} finds an unhardened program (above)"
-else
-    checked=${checked/hardening-check/no hardening-check}
-    skip hardening-check "hardening-check is missing (Debian: devscripts)"
+    hardening_clean "$work/deb/usr/bin" "" "${options[@]}"
 fi
 
 # The manual pages: clean under every formatter this machine has, found by
@@ -337,10 +300,8 @@ source=$work/one/dravelin-dist/dravelin-$version.tar.gz
 tar -tzf "$source" | grep -v '/$' | sort >"$work/source-list.txt"
 if [ "$copies" = "clones of HEAD" ]; then
     git -C "$work/one/dravelin" ls-files | sed "s|^|dravelin-$version/|" | sort >"$work/source-expected.txt"
-    if ! cmp -s "$work/source-expected.txt" "$work/source-list.txt"; then
-        diff "$work/source-expected.txt" "$work/source-list.txt" >&2 || true
-        fail "the source tarball holds other files than git tracks"
-    fi
+    same_text "$work/source-expected.txt" "$work/source-list.txt" \
+        "the source tarball holds other files than git tracks"
 fi
 mkdir "$work/unpacked"
 tar -xzf "$source" -C "$work/unpacked"

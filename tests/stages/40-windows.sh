@@ -11,11 +11,7 @@
 # archive made by cmake/scripts/windows-zip.sh: its exact list of files, its texts,
 # its programs run beside the tested ones, and the same bytes from a second
 # run.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-jobs=$(nproc 2>/dev/null || echo 2)
-stage=windows
-source tests/support/skips.sh
+source "$(dirname "$0")/../support/stage.sh" windows
 
 needs_tools "the stage" "g++-mingw-w64-x86-64 wine wine64" x86_64-w64-mingw32-g++ wine wineboot wineserver ||
     exit 0
@@ -25,12 +21,7 @@ if ! command -v i686-w64-mingw32-g++ >/dev/null; then
     build32=no
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "windows: FAILED: $*" >&2
-    exit 1
-}
+scratch_folder
 
 windows_tree() {  # $1 the preset (windows: build-win, windows32: build-win32)
     cmake --preset "$1" -DDRAVELIN_TESTS=ON >/dev/null

@@ -18,19 +18,14 @@
 # empty root lacks, so those cases run under qemu-user only.
 # One line per tarball: its size, the oldest kernel its programs take
 # (their ELF note, glibc's minimum), and how it was tested.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-jobs=$(nproc 2>/dev/null || echo 2)
+source "$(dirname "$0")/../support/stage.sh" static
 tests=build-static-tests
 umask 022
 export LC_ALL=C
 
-stage=static
-source tests/support/skips.sh
 needs_tools "the stage" "binutils tar gzip" readelf tar gzip || exit 0
 
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+scratch_folder
 source tests/support/release_stage.sh
 
 source tests/support/architectures.sh
@@ -142,10 +137,8 @@ for machine in "${machines[@]}"; do
         fail "two releases of one source in two folders differ in $name.tar.gz"
     # Every member, in the order of GNU tar's --sort=name, owned by root.
     tar -tvzf "$tarball" --numeric-owner | awk '{ print $1, $2, $6 }' >"$work/members.txt"
-    if ! expected_members "$name" | cmp -s - "$work/members.txt"; then
-        expected_members "$name" | diff - "$work/members.txt" >&2 || true
-        fail "$name.tar.gz holds other members than expected, or not in name order (above)"
-    fi
+    same_text <(expected_members "$name") "$work/members.txt" \
+        "$name.tar.gz holds other members than expected, or not in name order (above)"
     tar -xzf "$tarball" -C "$work/unpacked"
     for page in tresk vondle; do
         gzip -dc "$(unpacked "$machine")/share/man/man1/$page.1$man_suffix" | cmp -s - "man/$page.1" ||
@@ -202,10 +195,8 @@ if [ -n "$busybox" ] && ! readelf -lW "$busybox" | grep -q ' INTERP '; then
         done
         echo /
     } | sort -u >"$work/root-expected.txt"
-    sort "$work/root.txt" | cmp -s "$work/root-expected.txt" - || {
-        sort "$work/root.txt" | diff "$work/root-expected.txt" - >&2 || true
-        fail "an empty root holds other files than the program and its case's (above: - expected)"
-    }
+    same_text "$work/root-expected.txt" <(sort "$work/root.txt") \
+        "an empty root holds other files than the program and its case's (above: < expected)"
     looked="an empty root holds only the program and its case's folder"
 else
     looked="no static busybox to list an empty root"

@@ -26,25 +26,16 @@
 #
 # The native tree is DRAVELIN_DOS_NATIVE_TREE (default build, which
 # tests/run_all.sh has built before the stages run).
-set -euo pipefail
-cd "$(dirname "$0")/../.."
+source "$(dirname "$0")/../support/stage.sh" dos
 tree=$PWD
-jobs=$(nproc 2>/dev/null || echo 2)
 build=build-dos
 native=${DRAVELIN_DOS_NATIVE_TREE:-build}
 export LC_ALL=C
-stage=dos
-source tests/support/skips.sh
 
 needs_tools "the stage" "g++-i686-linux-gnu dosbox qemu-system-x86 mtools dosfstools" \
     i686-linux-gnu-g++ dosbox qemu-system-i386 mcopy mkfs.fat perl od timeout || exit 0
 
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() {
-    echo "dos: FAILED: $*" >&2
-    exit 1
-}
+scratch_folder
 
 # ---- the programs -------------------------------------------------------
 

@@ -24,17 +24,13 @@
 # also remakes the README's picture of the page. A missing tool skips
 # what needs it (tests/support/skips.sh), except under CI=true, where it
 # fails the stage.
-set -euo pipefail
+source "$(dirname "$0")/../support/stage.sh" web
 # No __pycache__ in the tree from importing tests/web/browsers.py.
 export PYTHONDONTWRITEBYTECODE=1
-cd "$(dirname "$0")/../.."
-jobs=$(nproc 2>/dev/null || echo 2)
 build=${DRAVELIN_WEB_TREE:-build-web}
 native=${DRAVELIN_WEB_NATIVE_TREE:-build}
 
 engines=${DRAVELIN_WEB_ENGINES:-chromium,firefox,webkit}
-stage=web
-source tests/support/skips.sh
 lacking() {  # $1 what, $2 its Debian packages, $3 the part (default: the stage)
     skip "${3:-the stage}" "$1 is missing (Debian: $2)"
 }
@@ -67,12 +63,7 @@ for engine in ${engines//,/ }; do
 done
 [ -n "$usable" ] || exit 0
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "web: FAILED: $*" >&2
-    exit 1
-}
+scratch_folder
 
 cmake --preset default -B "$native" >"$work/native.log" 2>&1 &&
     cmake --build "$native" -j"$jobs" --target tresk vondle >>"$work/native.log" 2>&1 ||

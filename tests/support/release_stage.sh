@@ -1,16 +1,11 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# shellcheck shell=bash disable=SC2154 # the stage sets $stage, $work, $tests, $jobs
+# shellcheck shell=bash disable=SC2154 # the stage sets $work, $tests, $jobs
 # What the stages that test cmake/scripts/release.sh's packages share, for them
 # to source: the release made twice, the native test tree pointed at the
 # programs unpacked from a package, and the golden suites run there.
-# The stage sets $stage (the word its lines start with), $work (its
-# scratch folder), $tests (its test tree) and $jobs, and sources
-# tests/support/architectures.sh (ctest_counts) too.
-
-fail() {
-    echo "$stage: FAILED: $*" >&2
-    exit 1
-}
+# The stage has opened with tests/support/stage.sh (fail, $jobs, $work),
+# sets $tests (its test tree), and sources tests/support/architectures.sh
+# (ctest_counts) too.
 
 # read_version: $version, the release's, which its tarballs' names carry,
 # and $debian_version, its Debian packages' (debian/changelog's latest).
