@@ -148,7 +148,7 @@ endforeach()
 # The scripts that build, and the guides that tell how.
 file(GLOB scripts RELATIVE "${SOURCE}"
   "${SOURCE}/tests/*.sh" "${SOURCE}/tests/stages/*.sh" "${SOURCE}/tests/arch/*.sh"
-  "${SOURCE}/tests/web/*.sh" "${SOURCE}/tests/support/*.sh" "${SOURCE}/cmake/*.sh"
+  "${SOURCE}/tests/web/*.sh" "${SOURCE}/tests/support/*.sh" "${SOURCE}/cmake/scripts/*.sh"
   "${SOURCE}/bench/*.sh" "${SOURCE}/.ci/run")
 file(GLOB guides RELATIVE "${SOURCE}" "${SOURCE}/*.md")
 if(NOT scripts)

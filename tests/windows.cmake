@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # The tests of a Windows build tree, 64-bit or 32-bit. They run on this
 # machine through CMAKE_CROSSCOMPILING_EMULATOR (wine, set by
-# cmake/mingw-w64-common.cmake); the golden tests of the Windows programs
+# cmake/toolchains/mingw-w64-common.cmake); the golden tests of the Windows programs
 # run from a native tree instead (see DRAVELIN_WINDOWS_DIR in
 # tests/CMakeLists.txt).
 if(NOT WIN32)

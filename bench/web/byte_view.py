@@ -11,7 +11,7 @@
 #
 #   /usr/bin/python3 bench/web/byte_view.py [WEB_BUILD] [--engines chromium,firefox,webkit]
 #
-# WEB_BUILD (default build-web) must be built (cmake/web.cmake); the
+# WEB_BUILD (default build-web) must be built (cmake/toolchains/web.cmake); the
 # engines are started as run.py starts them (tests/web/browsers.py). The
 # pair takes a few KiB of disk in the temporary folder, as sparse files.
 # Per engine it prints, over 50 jumps, the median and the worst time from

@@ -21,7 +21,7 @@ foreach(type IN LISTS dos_build_types)
   string(STRIP "${level}" level)
   if(level STREQUAL "" OR level STREQUAL "-O0")
     # A leading blank keeps CMake from breaking the line.
-    message(FATAL_ERROR " The DOS build of type '${type}' compiles without optimisation, which cannot link: give it -Os (every build type's default with cmake/dos.cmake), or use -DCMAKE_BUILD_TYPE=MinSizeRel")
+    message(FATAL_ERROR " The DOS build of type '${type}' compiles without optimisation, which cannot link: give it -Os (every build type's default with cmake/toolchains/dos.cmake), or use -DCMAKE_BUILD_TYPE=MinSizeRel")
   endif()
 endforeach()
 add_library(dravelin_host STATIC

@@ -4,7 +4,7 @@
 # Debian's own kernel of each architecture boots under qemu-system (TCG)
 # into a small initramfs holding busybox, the statically linked tresk and
 # vondle of that architecture's release tarball (made here by
-# cmake/release.sh, which gives the same bytes on every run of one
+# cmake/scripts/release.sh, which gives the same bytes on every run of one
 # commit, so these are the programs shipped), its confinement probe, the
 # fixtures of make_fixtures.sh and tests/arch/init. The machine runs the cases of
 # cases.txt and reports each one's exit status and output checksums on its
@@ -123,7 +123,7 @@ seccomp_root() {
             return 0
         fi
     done
-    bash "$root/cmake/unpack-seccomp.sh" "$arch" "$cache/seccomp-$arch" >&2 || return 1
+    bash "$root/cmake/scripts/unpack-seccomp.sh" "$arch" "$cache/seccomp-$arch" >&2 || return 1
     echo "$cache/seccomp-$arch"
 }
 
@@ -148,7 +148,7 @@ release_programs() {
     local arch=$1 dir=$cache/$1/release
     rm -rf "$dir"
     mkdir -p "$dir/bin"
-    bash "$root/cmake/release.sh" "$dir" "static_tarball_$arch" >"$dir/release.log" 2>&1 || return 1
+    bash "$root/cmake/scripts/release.sh" "$dir" "static_tarball_$arch" >"$dir/release.log" 2>&1 || return 1
     tar -xzf "$dir"/dravelin-*-linux.tar.gz -C "$dir/bin" --strip-components=2 --wildcards '*/bin/*'
 }
 

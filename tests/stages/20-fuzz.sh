@@ -5,21 +5,16 @@
 # bounded time (DRAVELIN_FUZZ_SECONDS, 60 by default) on a copy of its seed
 # corpus. A crash, leak, sanitizer report, time-out or model mismatch fails
 # the stage and leaves the input that caused it in the log.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
+source "$(dirname "$0")/../support/stage.sh" fuzz
 build=build-fuzz
 seconds=${DRAVELIN_FUZZ_SECONDS:-60}
-jobs=$(nproc 2>/dev/null || echo 2)
 targets=(vondle_report tresk_compare origin_value)
-stage=fuzz
-source tests/support/skips.sh
 
 if ! command -v clang++ >/dev/null; then
     skip "the stage" "clang++ is missing (Debian: clang)"
     exit 0
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch_folder
 cat >"$work/probe.cpp" <<'EOF'
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Installation and packages: a default (Release, hardened) build installed
 # with `cmake --install` under DESTDIR and a prefix, the Debian package
-# built from debian/ by dpkg-buildpackage as cmake/release.sh builds it
+# built from debian/ by dpkg-buildpackage as cmake/scripts/release.sh builds it
 # (the static tarballs are 65-static.sh's), the packaged programs run
 # beside the freshly built ones, lintian and hardening-check on the package, the
 # manual pages rendered without a warning, the licence and changelog; then
@@ -10,23 +10,14 @@
 # which must give the same bytes, its source tarball built and tested on
 # its own, the package_source target, which must give that tarball, the
 # FreeDOS package DRAVELIN.ZIP and the browser page's zip.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
+source "$(dirname "$0")/../support/stage.sh" package
 build=build-pkg
-jobs=$(nproc 2>/dev/null || echo 2)
 # Debian's modes for what CPack and the release write (they follow the umask).
 umask 022
-stage=package
-source tests/support/skips.sh
 
 needs_tools "the stage" "dpkg-dev debhelper" dpkg-deb dpkg-buildpackage dh || exit 0
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "package: FAILED: $*" >&2
-    exit 1
-}
+scratch_folder
 
 # A fresh tree of the package preset, which names no build type: the
 # default has to be an optimised build without assertions.
@@ -56,7 +47,6 @@ debian_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 [[ $debian_version == "$version"-* ]] ||
     fail "debian/changelog's version $debian_version is not of version $version"
 
-if command -v gzip >/dev/null; then man_suffix=.gz; else man_suffix=; fi
 source tests/support/debian_package.sh
 source tests/support/sample_runs.sh
 source tests/support/dos_package.sh
@@ -77,19 +67,14 @@ grep -q '^== tresk PROG.EXE PROG2.EXE: status 0$' "$work/built.txt" &&
 
 same_runs() {  # $1 the folder of the programs under test, $2 what they are
     runs_on_samples "$1" >"$work/runs.txt"
-    if ! cmp -s "$work/built.txt" "$work/runs.txt"; then
-        diff "$work/built.txt" "$work/runs.txt" >&2 || true
-        fail "$2 do not behave as the freshly built ones"
-    fi
+    same_text "$work/built.txt" "$work/runs.txt" "$2 do not behave as the freshly built ones"
 }
 
 # cmake --install honours DESTDIR and the prefix, and installs nothing else.
 DESTDIR="$work/destdir" cmake --install "$build" --prefix /opt/dravelin >/dev/null
 (cd "$work/destdir" && find . -type f | sed 's|^\./|/|' | sort) >"$work/installed.txt"
-if ! expected_files /opt/dravelin | cmp -s - "$work/installed.txt"; then
-    expected_files /opt/dravelin | diff - "$work/installed.txt" >&2 || true
-    fail "cmake --install put other files in place than expected"
-fi
+same_text <(expected_files /opt/dravelin) "$work/installed.txt" \
+    "cmake --install put other files in place than expected"
 same_runs "$work/destdir/opt/dravelin/bin" "the installed programs"
 
 # The Debian package comes from debian/ alone: CPack's package target of a
@@ -103,40 +88,26 @@ grep -q 'built from debian/' "$work/cpack.log" ||
 if compgen -G "$build/dravelin*[.-][a-z]*[a-z]" >/dev/null; then
     fail "the package target of a dynamic build made a package: $(echo "$build"/dravelin*)"
 fi
-bash cmake/release.sh "$work/debs" debian_packages >"$work/debs.log" 2>&1 ||
-    { tail -n 40 "$work/debs.log" >&2; fail "cmake/release.sh debian_packages failed"; }
+bash cmake/scripts/release.sh "$work/debs" debian_packages >"$work/debs.log" 2>&1 ||
+    { tail -n 40 "$work/debs.log" >&2; fail "cmake/scripts/release.sh debian_packages failed"; }
 deb=$work/debs/dravelin_${debian_version}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || fail "cmake/release.sh made no $(basename "$deb")"
+[ -f "$deb" ] || fail "cmake/scripts/release.sh made no $(basename "$deb")"
 
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = dravelin ] || fail "package name is '$(field Package)'"
-[ "$(field Version)" = "$debian_version" ] || fail "package version is '$(field Version)'"
-[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
-    fail "the package's architecture is '$(field Architecture)'"
-[ "$(field Section)" = utils ] || fail "package section is '$(field Section)'"
-[ -n "$(field Maintainer)" ] || fail "the package has no maintainer"
-[ -n "$(field Description)" ] || fail "the package has no description"
+check_deb_fields "$(dpkg --print-architecture)" "$debian_version"
 depends=$(field Depends)
 for library in libc6 libstdc++6; do
     awk -v library="$library" -F', *' '
         { for (i = 1; i <= NF; i++) { split($i, words, " "); if (words[1] == library) found = 1 } }
         END { exit !found }' <<<"$depends" || fail "Depends '$depends' lacks $library"
 done
-# The line cmake/debian/depends writes out for this machine, where it has
+# The line cmake/texts/debian/depends writes out for this machine, where it has
 # one, is the one dpkg-shlibdeps reads (60-arch-packages.sh compares the
 # other architectures').
-written=$(sed -n "s/^$(field Architecture) //p" cmake/debian/depends)
-[ -z "$written" ] || [ "$depends" = "$written" ] ||
-    fail "Depends '$depends' is not cmake/debian/depends' '$written'"
+[ -z "$(written_depends "$(field Architecture)")" ] || check_written_depends "$(field Architecture)"
 
 # The package's files, their modes and owners: programs 0755, pages and
 # documents 0644, directories 0755.
-dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort >"$work/deb-list.txt"
-expected_deb_members | sort >"$work/deb-expected.txt"
-if ! cmp -s "$work/deb-expected.txt" "$work/deb-list.txt"; then
-    diff "$work/deb-expected.txt" "$work/deb-list.txt" >&2 || true
-    fail "the .deb holds other files than expected"
-fi
+check_deb_members
 
 # The package lists its members in name order and owned by root. The
 # order must not be the file system's: that differs between machines, so
@@ -162,19 +133,15 @@ fi
 
 # Debian's own checks. lintian: no error and no warning (the pedantic and
 # informational tags are shown, for whoever packages next).
-checked="lintian, hardening-check"
-if command -v lintian >/dev/null; then
+if checker lintian lintian; then
     lintian_clean "$deb" ||
         fail "lintian finds errors or warnings in $deb (above)"
-else
-    checked=${checked/lintian/no lintian}
-    skip lintian "lintian is missing (Debian: lintian)"
 fi
 # hardening-check: every check on both packaged programs. Control-flow
 # marks are asked only where this machine's C library lets the linker set
 # them: Debian 12's start files (Scrt1.o, crti.o) carry none, so no program
 # linked there has them, however it was compiled.
-if command -v hardening-check >/dev/null; then
+if checker hardening-check devscripts; then
     options=()
     compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
     echo 'int main() { return 0; }' >"$work/probe.cpp"
@@ -182,11 +149,7 @@ if command -v hardening-check >/dev/null; then
         ! readelf -n "$work/probe" 2>/dev/null | grep -q 'x86 feature: IBT'; then
         options+=(--nocfprotection)
     fi
-    hardening-check "${options[@]}" "$work/deb/usr/bin/tresk" "$work/deb/usr/bin/vondle" ||
-        fail "hardening-check ${options[*]} finds an unhardened program (above)"
-else
-    checked=${checked/hardening-check/no hardening-check}
-    skip hardening-check "hardening-check is missing (Debian: devscripts)"
+    hardening_clean "$work/deb/usr/bin" "" "${options[@]}"
 fi
 
 # The manual pages: clean under every formatter this machine has, found by
@@ -242,7 +205,7 @@ if command -v mandoc >/dev/null || command -v groff >/dev/null; then
 fi
 
 # The licence and the changelogs: the copyright files, the package's
-# (debian/copyright) and that of every other install (cmake/debian/copyright),
+# (debian/copyright) and that of every other install (cmake/texts/debian/copyright),
 # carry LICENSE's terms word for word; the changelog's latest entry is
 # this version, the package's Debian changelog's the package's.
 docs=$work/deb/usr/share/doc/dravelin
@@ -258,7 +221,7 @@ licence_of() {  # $1 the copyright file as installed, $2 its source
         fail "$2 does not name BSD-2-Clause and The Dravelin authors"
 }
 licence_of "$docs/copyright" debian/copyright
-licence_of "$work/destdir/opt/dravelin/share/doc/dravelin/copyright" cmake/debian/copyright
+licence_of "$work/destdir/opt/dravelin/share/doc/dravelin/copyright" cmake/texts/debian/copyright
 if [ -n "$man_suffix" ]; then
     changelog=$(gzip -dc "$docs/changelog.gz")
 else
@@ -266,7 +229,7 @@ else
 fi
 debian_changelog=$(gzip -dc "$docs/changelog.Debian.gz")
 [[ $(head -n 1 <<<"$changelog") == "dravelin ($version) "* ]] ||
-    fail "the latest entry of cmake/debian/changelog is not version $version"
+    fail "the latest entry of cmake/texts/debian/changelog is not version $version"
 [[ $(head -n 1 <<<"$debian_changelog") == "dravelin ($debian_version) "* ]] ||
     fail "the packaged debian/changelog's latest entry is not version $debian_version"
 
@@ -304,20 +267,20 @@ web_missing=$(first_missing em++:emscripten zip:zip unzip:unzip)
 if [ -z "$web_missing" ]; then
     web=(web_zip)
     # The web build's disassembler library, which it takes from the
-    # sources cache (cmake/fetch_disassembler.cmake).
-    cmake -P cmake/fetch_disassembler.cmake >"$work/fetch.log" 2>&1 ||
+    # sources cache (cmake/scripts/fetch_disassembler.cmake).
+    cmake -P cmake/scripts/fetch_disassembler.cmake >"$work/fetch.log" 2>&1 ||
         { cat "$work/fetch.log" >&2; fail "the disassembler's sources could not be fetched"; }
 else
     skip "the web archive" "$web_missing is missing"
 fi
 copy_tree "$work/one/dravelin"
 (umask 077 && copy_tree "$work/two/a/longer/path/to/another")
-bash "$work/one/dravelin/cmake/release.sh" "$work/one/dravelin-dist" \
+bash "$work/one/dravelin/cmake/scripts/release.sh" "$work/one/dravelin-dist" \
     debian_packages source_tarball "${dos[@]}" "${web[@]}" >/dev/null ||
-    fail "cmake/release.sh failed in $work/one/dravelin"
-(umask 077 && TZ=Pacific/Kiritimati bash "$work/two/a/longer/path/to/another/cmake/release.sh" \
+    fail "cmake/scripts/release.sh failed in $work/one/dravelin"
+(umask 077 && TZ=Pacific/Kiritimati bash "$work/two/a/longer/path/to/another/cmake/scripts/release.sh" \
     "$work/two/a/longer/path/to/another-dist" debian_packages source_tarball "${dos[@]}" "${web[@]}" >/dev/null) ||
-    fail "cmake/release.sh failed in $work/two/a/longer/path/to/another"
+    fail "cmake/scripts/release.sh failed in $work/two/a/longer/path/to/another"
 release=("$(basename "$deb")" "dravelin-$version.tar.gz")
 if [ ${#dos[@]} -gt 0 ]; then
     release+=(DRAVELIN.ZIP)
@@ -326,7 +289,7 @@ if [ ${#web[@]} -gt 0 ]; then
     release+=("dravelin-$version-web.zip")
 fi
 for archive in "${release[@]}"; do
-    [ -f "$work/one/dravelin-dist/$archive" ] || fail "cmake/release.sh made no $archive"
+    [ -f "$work/one/dravelin-dist/$archive" ] || fail "cmake/scripts/release.sh made no $archive"
     cmp "$work/one/dravelin-dist/$archive" "$work/two/a/longer/path/to/another-dist/$archive" ||
         fail "two releases of one source differ in $archive"
 done
@@ -337,10 +300,8 @@ source=$work/one/dravelin-dist/dravelin-$version.tar.gz
 tar -tzf "$source" | grep -v '/$' | sort >"$work/source-list.txt"
 if [ "$copies" = "clones of HEAD" ]; then
     git -C "$work/one/dravelin" ls-files | sed "s|^|dravelin-$version/|" | sort >"$work/source-expected.txt"
-    if ! cmp -s "$work/source-expected.txt" "$work/source-list.txt"; then
-        diff "$work/source-expected.txt" "$work/source-list.txt" >&2 || true
-        fail "the source tarball holds other files than git tracks"
-    fi
+    same_text "$work/source-expected.txt" "$work/source-list.txt" \
+        "the source tarball holds other files than git tracks"
 fi
 mkdir "$work/unpacked"
 tar -xzf "$source" -C "$work/unpacked"
@@ -374,7 +335,7 @@ if [ "$copies" = "clones of HEAD" ]; then
     echo "not for the release" >"$work/one/dravelin/NOTES.TXT"
 fi
 package_source "$work/one/dravelin" "$work/one/dravelin/build-pkg" "a clone"
-SOURCE_DATE_EPOCH=$(cmake -P "$work/one/dravelin/cmake/source_date_epoch.cmake") \
+SOURCE_DATE_EPOCH=$(cmake -P "$work/one/dravelin/cmake/scripts/source_date_epoch.cmake") \
     package_source "$unpacked" "$unpacked/obj" "the unpacked source tarball"
 
 # The FreeDOS package, read as FreeDOS's package tools read it, its source

@@ -21,17 +21,8 @@
 # /etc/subuid and /etc/subgid, which .ci/run adds for root. Without them,
 # or without a tool, the stage says what is missing and skips (under
 # CI=true it fails).
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-stage=debian
-source tests/support/skips.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+source "$(dirname "$0")/../support/stage.sh" debian
 umask 022
-
-fail() {
-    echo "$stage: FAILED: $*" >&2
-    exit 1
-}
 
 # The tools, each with the Debian package that has it. fusermount3 is for
 # disorderfs, the file-order variation of reprotest; faketime its time.
@@ -49,8 +40,7 @@ lack=$(first_missing "${tools[@]}")
 # but the test-only ones.
 unmet=$(dpkg-checkbuilddeps -Pnocheck 2>&1) || missing "what the package builds with (${unmet##*: })"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch_folder
 kept=$PWD/build-debian
 logs=$kept/logs
 rm -rf "$kept"
@@ -120,7 +110,7 @@ source_package() {
     upstream=${version%-*}
     grep -q "^project(dravelin VERSION $upstream " CMakeLists.txt ||
         fail "debian/changelog's version $version is not that of CMakeLists.txt"
-    bash cmake/release.sh "$work/release" source_tarball >/dev/null
+    bash cmake/scripts/release.sh "$work/release" source_tarball >/dev/null
     mkdir "$work/package"
     cp "$work/release/dravelin-$upstream.tar.gz" "$work/package/dravelin_$upstream.orig.tar.gz"
     tar -xzf "$work/package/dravelin_$upstream.orig.tar.gz" -C "$work/package"
@@ -166,8 +156,8 @@ timed "sbuild in a clean $suite chroot" build_clean
 changes=("$built"/*.changes)
 debs=("$built"/*.deb)
 
-# The package holds what every Dravelin .deb holds, and what debhelper
-# adds: changelog.Debian.gz and the package's lintian overrides; its
+# The package holds what every Dravelin .deb holds, debhelper's own
+# files among them (the Debian changelog, the lintian overrides); its
 # programs are confined (they load libseccomp), and its Depends names the
 # package of each library they load.
 source tests/support/debian_package.sh
@@ -175,25 +165,13 @@ source tests/support/debian_package.sh
 man_suffix=.gz
 deb=$built/dravelin_$(dpkg-parsechangelog -S Version)_$arch.deb
 [ -f "$deb" ] || fail "sbuild made no $(basename "$deb")"
-dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort >"$work/members.txt"
-{
-    expected_deb_members
-    echo "-rw-r--r-- root/root ./usr/share/doc/dravelin/changelog.Debian.gz"
-    echo "-rw-r--r-- root/root ./usr/share/lintian/overrides/dravelin"
-    for folder in "" usr/share/lintian/ usr/share/lintian/overrides/; do
-        echo "drwxr-xr-x root/root ./$folder"
-    done
-} | sort -u >"$work/expected.txt"
-if ! cmp -s "$work/expected.txt" "$work/members.txt"; then
-    diff "$work/expected.txt" "$work/members.txt" >&2 || true
-    fail "$(basename "$deb") holds other files than expected"
-fi
+check_deb_members "$(basename "$deb"): "
 dpkg-deb -x "$deb" "$work/unpacked"
 needed=$(packages_needed "$work/unpacked")
 listed() { paste -sd , - | sed 's/,/, /g'; }  # lines as a list
 grep -qx libseccomp2 <<<"$needed" ||
     fail "the packaged programs are not confined: they load no libseccomp, only libraries of $(listed <<<"$needed")"
-depends=$(dpkg-deb -f "$deb" Depends)
+depends=$(field Depends)
 lacking=$(comm -23 <(echo "$needed") <(packages_named "$depends"))
 if [ "$lacking" = "$needed" ]; then
     fail "Depends '$depends' names none of $(listed <<<"$needed"), the packages of the libraries" \

@@ -14,17 +14,10 @@
 # downloaded into it, and kept beside 35-debian.sh's
 # (tests/support/chroot_tarball.sh). It is unpacked and entered as root,
 # in a mount namespace of its own.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
+source "$(dirname "$0")/../support/stage.sh" first-build
 tree=$PWD
-stage=first-build
-source tests/support/skips.sh
 umask 022
 
-fail() {
-    echo "$stage: FAILED: $*" >&2
-    exit 1
-}
 lack=$(first_missing mmdebstrap:mmdebstrap zstd:zstd unshare:util-linux chroot:coreutils)
 [ -z "$lack" ] || { skip "the stage" "$lack is missing"; exit 0; }
 if [ "$(id -u)" != 0 ]; then
@@ -32,11 +25,10 @@ if [ "$(id -u)" != 0 ]; then
     exit 0
 fi
 
-work=$(mktemp -d)
-root=$work/root
 # The chroot's mounts live in its namespace and end with it; its files
 # belong to root.
-trap 'rm -rf "$work"' EXIT
+scratch_folder
+root=$work/root
 source tests/support/chroot_tarball.sh
 tarball=$cache/$suite-$arch-first-build.tar.zst
 
@@ -50,7 +42,7 @@ grep -q '^build/tresk ' <<<"$programs" && grep -q '^build/vondle ' <<<"$programs
 
 # What those give in this tree's own build (the default preset's).
 cmake --preset default >"$work/host.log" 2>&1 &&
-    cmake --build --preset default -j"$(nproc 2>/dev/null || echo 2)" --target tresk vondle >>"$work/host.log" 2>&1 ||
+    cmake --build --preset default -j"$jobs" --target tresk vondle >>"$work/host.log" 2>&1 ||
     { tail -n 30 "$work/host.log" >&2; fail "this tree's default build failed"; }
 while IFS= read -r command; do
     (eval "$command") || true
@@ -64,7 +56,7 @@ echo "$stage: the chroot tarball in $cache: $((SECONDS - started)) s"
 
 mkdir "$root"
 tar -C "$root" -xf "$tarball" --zstd
-cmake -DCMAKE_INSTALL_PREFIX="$root/src" -P cmake/source_tree.cmake >/dev/null
+cmake -DCMAKE_INSTALL_PREFIX="$root/src" -P cmake/scripts/source_tree.cmake >/dev/null
 # in_chroot COMMAND: COMMAND run by sh in the chroot's /src, with /proc
 # and this machine's /dev, all three streams to $work/out.
 in_chroot() {
@@ -86,10 +78,8 @@ said "-- Tests: off, GoogleTest not found (Debian: libgtest-dev); the programs a
     "the first command's configure"
 said "-- Confinement: off, libseccomp not found (Debian: libseccomp-dev)" "the first command's configure"
 size=$(wc -c <"$work/expected.txt")
-if ! tail -c "$size" "$work/out" | cmp -s - "$work/expected.txt"; then
-    tail -c "$size" "$work/out" | diff "$work/expected.txt" - >&2 || true
-    fail "the first command's programs do not print what this tree's build prints (above: - expected)"
-fi
+same_text "$work/expected.txt" <(tail -c "$size" "$work/out") \
+    "the first command's programs do not print what this tree's build prints (above: < expected)"
 echo "$stage: README.md's first command builds and runs both programs: $((SECONDS - started)) s"
 
 # The test libraries installed, the test command's native part in the same

@@ -8,14 +8,10 @@
 # and then the other (DRAVELIN_WINDOWS_DIR), run its .exe files under wine
 # and expect every line to end in CR LF, and the same bytes as the Linux
 # programs on names of several scripts. Last, the Windows
-# archive made by cmake/windows-zip.sh: its exact list of files, its texts,
+# archive made by cmake/scripts/windows-zip.sh: its exact list of files, its texts,
 # its programs run beside the tested ones, and the same bytes from a second
 # run.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-jobs=$(nproc 2>/dev/null || echo 2)
-stage=windows
-source tests/support/skips.sh
+source "$(dirname "$0")/../support/stage.sh" windows
 
 needs_tools "the stage" "g++-mingw-w64-x86-64 wine wine64" x86_64-w64-mingw32-g++ wine wineboot wineserver ||
     exit 0
@@ -25,12 +21,7 @@ if ! command -v i686-w64-mingw32-g++ >/dev/null; then
     build32=no
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "windows: FAILED: $*" >&2
-    exit 1
-}
+scratch_folder
 
 windows_tree() {  # $1 the preset (windows: build-win, windows32: build-win32)
     cmake --preset "$1" -DDRAVELIN_TESTS=ON >/dev/null
@@ -113,10 +104,10 @@ if [ $build32 = no ]; then
     exit 0
 fi
 
-zip_path=$(bash cmake/windows-zip.sh build-wzip)
+zip_path=$(bash cmake/scripts/windows-zip.sh build-wzip)
 # Permissions and time zone come from the script, not from whoever runs it.
-again=$(umask 077 && TZ=Pacific/Kiritimati bash cmake/windows-zip.sh build-wzip-again)
-cmp "$zip_path" "$again" || fail "two runs of cmake/windows-zip.sh gave different archives"
+again=$(umask 077 && TZ=Pacific/Kiritimati bash cmake/scripts/windows-zip.sh build-wzip-again)
+cmp "$zip_path" "$again" || fail "two runs of cmake/scripts/windows-zip.sh gave different archives"
 
 expected='LICENSE.txt
 README.txt

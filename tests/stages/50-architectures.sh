@@ -8,20 +8,16 @@
 # report themselves skipped (the real kernels are booted under qemu-system
 # by tests/arch/boot_kernels.sh, run at the end where it exists).
 # One line per architecture gives its passed and skipped tests and time.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-jobs=$(nproc 2>/dev/null || echo 2)
+source "$(dirname "$0")/../support/stage.sh" architectures
 
 # The target's libseccomp for s390x: its -dev package cannot be installed
 # beside this machine's packages, so both packages are unpacked here.
 s390x_root="$PWD/build-deps/s390x"
 unpack_s390x_seccomp() {
-    bash cmake/unpack-seccomp.sh s390x "$s390x_root" >/dev/null 2>&1
+    bash cmake/scripts/unpack-seccomp.sh s390x "$s390x_root" >/dev/null 2>&1
 }
 
 source tests/support/architectures.sh
-stage=architectures
-source tests/support/skips.sh
 
 # missing_libraries ARCH TRIPLET: what this machine lacks of ARCH's own
 # libraries, or nothing: packages of another architecture, which a mirror

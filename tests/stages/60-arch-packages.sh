@@ -1,6 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: BSD-2-Clause
-# The Debian packages of i386, arm64, armhf and s390x, as cmake/release.sh
+# The Debian packages of i386, arm64, armhf and s390x, as cmake/scripts/release.sh
 # makes them, cross-built from debian/ by dpkg-buildpackage -a ARCH: made
 # twice, from this tree and from a copy of it in another
 # folder, which must give the same bytes; then each .deb's fields, its
@@ -11,25 +11,20 @@
 # (DRAVELIN_PROGRAM_DIR): i386 directly, the others under qemu-user with
 # the target's libraries as multiarch installs them. s390x has none here:
 # its programs are built and run on the cross compiler's C library and
-# libseccomp unpacked from Debian's archive (cmake/unpack-seccomp.sh), and
-# its Depends is cmake/debian/depends' line.
+# libseccomp unpacked from Debian's archive (cmake/scripts/unpack-seccomp.sh), and
+# its Depends is cmake/texts/debian/depends' line.
 # One line per package: its size, Depends line and how it was tested.
 # (The static tarballs of these architectures are 65-static.sh's.)
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-jobs=$(nproc 2>/dev/null || echo 2)
+source "$(dirname "$0")/../support/stage.sh" arch-packages
 tests=build-pkgtest-amd64
 umask 022
 export LC_ALL=C
 
-stage="arch-packages"
-source tests/support/skips.sh
 needs_tools "the stage" "dpkg dpkg-dev debhelper binutils" dpkg-deb dpkg-query dpkg-buildpackage dh readelf ||
     exit 0
 
-work=$(mktemp -d)
 # A failure while the releases run in the background (below) ends them too.
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+scratch_folder
 source tests/support/release_stage.sh
 
 installed() {  # $@ packages, each installed
@@ -47,7 +42,7 @@ source tests/support/architectures.sh
 missing_libraries() {
     local arch=$1
     if [ "$arch" = s390x ]; then
-        bash cmake/unpack-seccomp.sh s390x "$work/seccomp-s390x" >/dev/null 2>&1 ||
+        bash cmake/scripts/unpack-seccomp.sh s390x "$work/seccomp-s390x" >/dev/null 2>&1 ||
             echo "libseccomp for s390x (apt-get download libseccomp-dev:s390x libseccomp2:s390x failed)"
     elif ! installed "libseccomp-dev:$arch" "libstdc++6:$arch"; then
         echo "libseccomp-dev:$arch or libstdc++6:$arch"
@@ -55,7 +50,7 @@ missing_libraries() {
 }
 
 # The architectures whose tools are here, with the command that starts
-# their programs on this machine and the routines of cmake/release.sh that
+# their programs on this machine and the routines of cmake/scripts/release.sh that
 # make their packages.
 archs=()
 routines=()
@@ -94,34 +89,17 @@ wait_for_releases
 # The ELF machine each architecture's programs must be built for.
 declare -A machine_of=([i386]="Intel 80386" [arm64]=AArch64 [armhf]=ARM [s390x]="IBM S/390")
 
-if command -v gzip >/dev/null; then man_suffix=.gz; else man_suffix=; fi
 source tests/support/debian_package.sh
-same_list() {  # $1 expected, $2 found, $3 what
-    if ! cmp -s <(sort "$1") <(sort "$2"); then
-        diff <(sort "$1") <(sort "$2") >&2 || true
-        fail "$3 (above: - expected, + found)"
-    fi
-}
-
-field() { dpkg-deb -f "$deb" "$1"; }  # of the package being checked
 declare -A summary
 for arch in "${archs[@]}"; do
     deb=dravelin_${debian_version}_$arch.deb
-    [ -f "$work/dist-a/$deb" ] || fail "cmake/release.sh made no $deb"
+    [ -f "$work/dist-a/$deb" ] || fail "cmake/scripts/release.sh made no $deb"
     cmp "$work/dist-a/$deb" "$work/dist-b/$deb" ||
         fail "two releases of one source in two folders differ in $deb"
     deb=$work/dist-a/$deb
 
-    [ "$(field Package)" = dravelin ] || fail "$arch: package name is '$(field Package)'"
-    [ "$(field Version)" = "$debian_version" ] || fail "$arch: package version is '$(field Version)'"
-    [ "$(field Architecture)" = "$arch" ] || fail "$arch: the package's architecture is '$(field Architecture)'"
-    [ "$(field Section)" = utils ] || fail "$arch: package section is '$(field Section)'"
-    [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] ||
-        fail "$arch: the package has no maintainer or description"
-
-    dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' >"$work/deb-list.txt"
-    expected_deb_members >"$work/deb-expected.txt"
-    same_list "$work/deb-expected.txt" "$work/deb-list.txt" "$arch: the .deb holds other files than expected"
+    check_deb_fields "$arch" "$debian_version" "$arch: "
+    check_deb_members "$arch: "
 
     root=$(unpacked "$arch")
     dpkg-deb -x "$deb" "$root"
@@ -134,48 +112,33 @@ for arch in "${archs[@]}"; do
     fi
 
     # Depends: one entry for each library the programs load, no other; and
-    # the line cmake/debian/depends writes out where dpkg-shlibdeps cannot
+    # the line cmake/texts/debian/depends writes out where dpkg-shlibdeps cannot
     # read it (s390x), so that the written lines keep up with the read ones.
     depends=$(field Depends)
-    packages_named "$depends" >"$work/depends-packages.txt"
-    packages_needed "$root" >"$work/needed-packages.txt"
-    same_list "$work/needed-packages.txt" "$work/depends-packages.txt" \
-        "$arch: Depends '$depends' does not name the libraries the programs need"
-    written=$(sed -n "s/^$arch //p" cmake/debian/depends)
-    [ "$depends" = "$written" ] ||
-        fail "$arch: Depends '$depends' is not cmake/debian/depends' '$written'"
+    same_text <(packages_needed "$root") <(packages_named "$depends") \
+        "$arch: Depends '$depends' does not name the libraries the programs need (above: < needed, > named)"
+    check_written_depends "$arch" "$arch: "
     summary[$arch]="$(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $depends"
 done
 
 # lintian on all of them in one run: no error and no warning.
-checked="lintian, hardening-check"
 debs=()
 for arch in "${archs[@]}"; do
     debs+=("$work/dist-a/dravelin_${debian_version}_$arch.deb")
 done
-if command -v lintian >/dev/null; then
+if checker lintian lintian; then
     lintian_clean "${debs[@]}" ||
         fail "lintian finds errors or warnings (above)"
-else
-    checked=${checked/lintian/no lintian}
-    skip lintian "lintian is missing (Debian: lintian)"
 fi
 # hardening-check on each program: PIE, stack protector, fortified
 # functions, read-only relocations bound at start-up. Control-flow marks
 # exist on x86 alone, and Debian 12's i386 start files carry none, so no
 # program linked there has them; stack-clash probes it can find only in x86
 # code (elsewhere it says "unknown", which passes).
-if command -v hardening-check >/dev/null; then
+if checker hardening-check devscripts; then
     for arch in "${archs[@]}"; do
-        root=$(unpacked "$arch")
-        hardening-check --nocfprotection "$root/usr/bin/tresk" "$root/usr/bin/vondle" >"$work/hardening.txt" 2>&1 || {
-            cat "$work/hardening.txt" >&2
-            fail "$arch: hardening-check finds an unhardened program (above)"
-        }
+        hardening_clean "$(unpacked "$arch")/usr/bin" "$arch: " --nocfprotection
     done
-else
-    checked=${checked/hardening-check/no hardening-check}
-    skip hardening-check "hardening-check is missing (Debian: devscripts)"
 fi
 
 # The golden suites on each package's programs.

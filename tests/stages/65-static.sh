@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: BSD-2-Clause
 # The static tarballs, dravelin-<version>-<machine>-linux.tar.gz, as
-# cmake/release.sh makes them: made twice, from this tree and from a copy
+# cmake/scripts/release.sh makes them: made twice, from this tree and from a copy
 # of it in another folder, which must give the same bytes; then each
 # tarball's members, modes and owners, and its programs: built for their
 # machine, linked fully statically (no loader, no dynamic section),
@@ -18,19 +18,14 @@
 # empty root lacks, so those cases run under qemu-user only.
 # One line per tarball: its size, the oldest kernel its programs take
 # (their ELF note, glibc's minimum), and how it was tested.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-jobs=$(nproc 2>/dev/null || echo 2)
+source "$(dirname "$0")/../support/stage.sh" static
 tests=build-static-tests
 umask 022
 export LC_ALL=C
 
-stage=static
-source tests/support/skips.sh
 needs_tools "the stage" "binutils tar gzip" readelf tar gzip || exit 0
 
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+scratch_folder
 source tests/support/release_stage.sh
 
 source tests/support/architectures.sh
@@ -41,14 +36,14 @@ source tests/support/architectures.sh
 missing_libraries() {  # ARCH TRIPLET
     local arch=$1 triplet=$2
     if [ "$arch" = s390x ]; then
-        bash cmake/unpack-seccomp.sh s390x "$work/seccomp-s390x" >/dev/null 2>&1 ||
+        bash cmake/scripts/unpack-seccomp.sh s390x "$work/seccomp-s390x" >/dev/null 2>&1 ||
             echo "libseccomp for s390x (apt-get download libseccomp-dev:s390x libseccomp2:s390x failed)"
     elif [ ! -f "/usr/lib/${triplet/#i686/i386}/libseccomp.a" ]; then
         echo "libseccomp.a for $arch (Debian: libseccomp-dev:$arch)"
     fi
 }
 
-# Each tarball's machine, routine of cmake/release.sh, ELF machine and
+# Each tarball's machine, routine of cmake/scripts/release.sh, ELF machine and
 # the command that starts its programs here ("root": an empty root).
 machines=()
 declare -A routine_of elf_of emulator_of
@@ -137,22 +132,20 @@ mkdir "$work/unpacked"
 for machine in "${machines[@]}"; do
     name=dravelin-$version-$machine-linux
     tarball=$work/dist-a/$name.tar.gz
-    [ -f "$tarball" ] || fail "cmake/release.sh made no $name.tar.gz"
+    [ -f "$tarball" ] || fail "cmake/scripts/release.sh made no $name.tar.gz"
     cmp "$tarball" "$work/dist-b/$name.tar.gz" ||
         fail "two releases of one source in two folders differ in $name.tar.gz"
     # Every member, in the order of GNU tar's --sort=name, owned by root.
     tar -tvzf "$tarball" --numeric-owner | awk '{ print $1, $2, $6 }' >"$work/members.txt"
-    if ! expected_members "$name" | cmp -s - "$work/members.txt"; then
-        expected_members "$name" | diff - "$work/members.txt" >&2 || true
-        fail "$name.tar.gz holds other members than expected, or not in name order (above)"
-    fi
+    same_text <(expected_members "$name") "$work/members.txt" \
+        "$name.tar.gz holds other members than expected, or not in name order (above)"
     tar -xzf "$tarball" -C "$work/unpacked"
     for page in tresk vondle; do
         gzip -dc "$(unpacked "$machine")/share/man/man1/$page.1$man_suffix" | cmp -s - "man/$page.1" ||
             fail "$machine: the tarball's $page.1 is not man/$page.1"
     done
-    cmp -s "$(unpacked "$machine")/share/doc/dravelin/copyright" cmake/debian/copyright ||
-        fail "$machine: the tarball's copyright is not cmake/debian/copyright"
+    cmp -s "$(unpacked "$machine")/share/doc/dravelin/copyright" cmake/texts/debian/copyright ||
+        fail "$machine: the tarball's copyright is not cmake/texts/debian/copyright"
 
     kernels=()
     for program in tresk vondle; do
@@ -202,10 +195,8 @@ if [ -n "$busybox" ] && ! readelf -lW "$busybox" | grep -q ' INTERP '; then
         done
         echo /
     } | sort -u >"$work/root-expected.txt"
-    sort "$work/root.txt" | cmp -s "$work/root-expected.txt" - || {
-        sort "$work/root.txt" | diff "$work/root-expected.txt" - >&2 || true
-        fail "an empty root holds other files than the program and its case's (above: - expected)"
-    }
+    same_text "$work/root-expected.txt" <(sort "$work/root.txt") \
+        "an empty root holds other files than the program and its case's (above: < expected)"
     looked="an empty root holds only the program and its case's folder"
 else
     looked="no static busybox to list an empty root"

@@ -1,6 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: BSD-2-Clause
-# The DOS programs (cmake/dos.cmake, in build-dos) on DOS itself: one
+# The DOS programs (cmake/toolchains/dos.cmake, in build-dos) on DOS itself: one
 # session of DOSBox and one of the FreeDOS kernel under qemu, each under a
 # time limit, run the same command lines:
 #   - every golden case of both programs that DOS can express, as the
@@ -12,7 +12,7 @@
 #     the same file;
 #   - tresk across the 16383-byte block edges on files up to 200 KB, with
 #     the native tresk's output on the same files;
-#   - the programs of DRAVELIN.ZIP (cmake/release.sh dos_zip), unpacked,
+#   - the programs of DRAVELIN.ZIP (cmake/scripts/release.sh dos_zip), unpacked,
 #     on the block edges and the reports;
 #   - the programs of every CMAKE_BUILD_TYPE (none, empty, Debug, Release,
 #     RelWithDebInfo, MinSizeRel) on one of each; and outside DOS, a build
@@ -26,25 +26,16 @@
 #
 # The native tree is DRAVELIN_DOS_NATIVE_TREE (default build, which
 # tests/run_all.sh has built before the stages run).
-set -euo pipefail
-cd "$(dirname "$0")/../.."
+source "$(dirname "$0")/../support/stage.sh" dos
 tree=$PWD
-jobs=$(nproc 2>/dev/null || echo 2)
 build=build-dos
 native=${DRAVELIN_DOS_NATIVE_TREE:-build}
 export LC_ALL=C
-stage=dos
-source tests/support/skips.sh
 
 needs_tools "the stage" "g++-i686-linux-gnu dosbox qemu-system-x86 mtools dosfstools" \
     i686-linux-gnu-g++ dosbox qemu-system-i386 mcopy mkfs.fat perl od timeout || exit 0
 
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() {
-    echo "dos: FAILED: $*" >&2
-    exit 1
-}
+scratch_folder
 
 # ---- the programs -------------------------------------------------------
 
@@ -112,7 +103,7 @@ for i in "${!types[@]}"; do
         cmake --build "$dir" -j"$jobs"; } >"$work/type.log" 2>&1 ||
         { tail -n 20 "$work/type.log" >&2; fail "the DOS build of type '${types[i]}' failed"; }
 done
-refusal="   The DOS build of type 'Debug' compiles without optimisation, which cannot link: give it -Os (every build type's default with cmake/dos.cmake), or use -DCMAKE_BUILD_TYPE=MinSizeRel"
+refusal="   The DOS build of type 'Debug' compiles without optimisation, which cannot link: give it -Os (every build type's default with cmake/toolchains/dos.cmake), or use -DCMAKE_BUILD_TYPE=MinSizeRel"
 if cmake --preset dos -B "$work/type-O0" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" >"$work/type.log" 2>&1 || ! grep -qxF "$refusal" "$work/type.log"; then
     tail -n 20 "$work/type.log" >&2
@@ -258,9 +249,9 @@ package_missing=$(first_missing zip:zip unzip:unzip dpkg-parsechangelog:dpkg-dev
 if [ -n "$package_missing" ]; then
     skip DRAVELIN.ZIP "$package_missing is missing"
 else
-    bash cmake/release.sh "$work/dist" dos_zip >"$work/release.log" 2>&1 ||
-        { tail -n 30 "$work/release.log" >&2; fail "cmake/release.sh dos_zip failed"; }
-    [ -f "$work/dist/DRAVELIN.ZIP" ] || fail "cmake/release.sh dos_zip made no DRAVELIN.ZIP"
+    bash cmake/scripts/release.sh "$work/dist" dos_zip >"$work/release.log" 2>&1 ||
+        { tail -n 30 "$work/release.log" >&2; fail "cmake/scripts/release.sh dos_zip failed"; }
+    [ -f "$work/dist/DRAVELIN.ZIP" ] || fail "cmake/scripts/release.sh dos_zip made no DRAVELIN.ZIP"
     unzip -q "$work/dist/DRAVELIN.ZIP" -d "$disk/PKG"
     for program in TRESK VONDLE; do
         [ -f "$disk/PKG/BIN/$program.EXE" ] || fail "DRAVELIN.ZIP holds no BIN/$program.EXE"

@@ -1,6 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: BSD-2-Clause
-# The browser page: builds the site (cmake/web.cmake, in build-web) and
+# The browser page: builds the site (cmake/toolchains/web.cmake, in build-web) and
 # the native programs, runs the WebAssembly programs' golden cases under
 # node where that script exists, then drives the page in Chromium,
 # Firefox and WebKit through its labelled controls, from file:// and from
@@ -24,17 +24,13 @@
 # also remakes the README's picture of the page. A missing tool skips
 # what needs it (tests/support/skips.sh), except under CI=true, where it
 # fails the stage.
-set -euo pipefail
+source "$(dirname "$0")/../support/stage.sh" web
 # No __pycache__ in the tree from importing tests/web/browsers.py.
 export PYTHONDONTWRITEBYTECODE=1
-cd "$(dirname "$0")/../.."
-jobs=$(nproc 2>/dev/null || echo 2)
 build=${DRAVELIN_WEB_TREE:-build-web}
 native=${DRAVELIN_WEB_NATIVE_TREE:-build}
 
 engines=${DRAVELIN_WEB_ENGINES:-chromium,firefox,webkit}
-stage=web
-source tests/support/skips.sh
 lacking() {  # $1 what, $2 its Debian packages, $3 the part (default: the stage)
     skip "${3:-the stage}" "$1 is missing (Debian: $2)"
 }
@@ -67,25 +63,20 @@ for engine in ${engines//,/ }; do
 done
 [ -n "$usable" ] || exit 0
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "web: FAILED: $*" >&2
-    exit 1
-}
+scratch_folder
 
 cmake --preset default -B "$native" >"$work/native.log" 2>&1 &&
     cmake --build "$native" -j"$jobs" --target tresk vondle >>"$work/native.log" 2>&1 ||
     { tail -n 30 "$work/native.log" >&2; fail "the native build in $native failed"; }
 # The disassembler's pinned sources, which the web build takes from the
-# cache that this downloads them into (cmake/fetch_disassembler.cmake).
-cmake -P cmake/fetch_disassembler.cmake >"$work/fetch.log" 2>&1 ||
+# cache that this downloads them into (cmake/scripts/fetch_disassembler.cmake).
+cmake -P cmake/scripts/fetch_disassembler.cmake >"$work/fetch.log" 2>&1 ||
     { cat "$work/fetch.log" >&2; fail "the disassembler's sources could not be fetched"; }
 cmake --preset web -B "$build" >"$work/web.log" 2>&1 &&
     cmake --build "$build" -j"$jobs" >>"$work/web.log" 2>&1 ||
     { tail -n 30 "$work/web.log" >&2; fail "the web build in $build failed"; }
 
-# cmake/web.cmake takes the emscripten the environment names: EMSCRIPTEN,
+# cmake/toolchains/web.cmake takes the emscripten the environment names: EMSCRIPTEN,
 # EMSDK (an emsdk checkout), the em-config on PATH. Each is this
 # machine's emscripten, reached through a folder of links laid out as
 # that way finds it, and a project of one line says which it was given.
@@ -109,13 +100,13 @@ found_by() {  # $1 the folder expected, then the environment's settings
     rm -rf "$work/emscripten/tree"
     # no preset: a project of its own, with the toolchain file alone
     said=$(env "$@" cmake -S "$work/emscripten/probe" -B "$work/emscripten/tree" \
-        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/web.cmake" 2>&1 | sed -n 's/^-- emscripten: //p')
-    [ "$said" = "$expected" ] || fail "cmake/web.cmake with $* took the emscripten at '$said', not $expected"
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/web.cmake" 2>&1 | sed -n 's/^-- emscripten: //p')
+    [ "$said" = "$expected" ] || fail "cmake/toolchains/web.cmake with $* took the emscripten at '$said', not $expected"
 }
 found_by "$work/emscripten/root" EMSCRIPTEN="$work/emscripten/root"
 found_by "$work/emscripten/emsdk/upstream/emscripten" EMSDK="$work/emscripten/emsdk"
 found_by "$work/emscripten/bin" PATH="$work/emscripten/bin:$PATH"
-echo "web: cmake/web.cmake finds emscripten from EMSCRIPTEN, EMSDK and the em-config on PATH"
+echo "web: cmake/toolchains/web.cmake finds emscripten from EMSCRIPTEN, EMSDK and the em-config on PATH"
 [ -f "$build/site/index.html" ] && [ -f "$build/site/programs.js" ] ||
     fail "$build/site lacks index.html or programs.js"
 echo "web: the site is $(du -sk "$build/site" | cut -f1) KiB in $(ls "$build/site" | wc -l) files"

@@ -1,6 +1,10 @@
 # SPDX-License-Identifier: BSD-2-Clause
+# shellcheck shell=bash disable=SC2154 # the stage sets $deb, $work
 # What every Dravelin .deb holds and how it is checked, for the package
-# stages to source:
+# stages to source after tests/support/stage.sh. The checks read the
+# package in $deb; PREFIX, where a check takes one, begins its failures
+# ("i386: " where a stage checks several packages).
+#
 # expected_deb_members prints its members as `dpkg-deb -c` shows them
 # (mode, owner, path), one a line, unsorted: what `cmake --install` puts
 # in place (the manual pages and the changelog carry $man_suffix, .gz
@@ -49,4 +53,69 @@ packages_named() {
 # next; it fails on an error or a warning.
 lintian_clean() {
     lintian --pedantic -I --tag-display-limit 0 --fail-on error,warning "$@"
+}
+
+# The suffix of what the install compressed: .gz where gzip was found.
+if command -v gzip >/dev/null; then man_suffix=.gz; else man_suffix=; fi
+
+field() { dpkg-deb -f "$deb" "$1"; }  # $1, a control field of $deb
+
+# check_deb_fields ARCH VERSION [PREFIX]: the Dravelin package of version
+# VERSION for ARCH, in section utils, with a maintainer and a description.
+check_deb_fields() {
+    local arch=$1 version=$2 prefix=${3:-}
+    [ "$(field Package)" = dravelin ] || fail "${prefix}package name is '$(field Package)'"
+    [ "$(field Version)" = "$version" ] || fail "${prefix}package version is '$(field Version)'"
+    [ "$(field Architecture)" = "$arch" ] ||
+        fail "${prefix}the package's architecture is '$(field Architecture)'"
+    [ "$(field Section)" = utils ] || fail "${prefix}package section is '$(field Section)'"
+    [ -n "$(field Maintainer)" ] || fail "${prefix}the package has no maintainer"
+    [ -n "$(field Description)" ] || fail "${prefix}the package has no description"
+}
+
+# check_deb_members [PREFIX]: $deb holds expected_deb_members, each with
+# its mode and owner, and nothing else.
+check_deb_members() {
+    dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort >"$work/deb-list.txt"
+    expected_deb_members | sort >"$work/deb-expected.txt"
+    same_text "$work/deb-expected.txt" "$work/deb-list.txt" \
+        "${1:-}the .deb holds other files than expected (above: < expected, > found)"
+}
+
+# written_depends ARCH: the Depends line cmake/texts/debian/depends writes
+# out for ARCH, or nothing.
+written_depends() {
+    sed -n "s/^$1 //p" cmake/texts/debian/depends
+}
+
+# check_written_depends ARCH [PREFIX]: $deb's Depends is ARCH's written
+# line, so that the written lines keep up with what dpkg-shlibdeps reads.
+check_written_depends() {
+    local depends written
+    depends=$(field Depends)
+    written=$(written_depends "$1")
+    [ "$depends" = "$written" ] ||
+        fail "${2:-}Depends '$depends' is not cmake/texts/debian/depends' '$written'"
+}
+
+# Debian's own checkers, lintian and hardening-check, where this machine
+# has them: checker TOOL PACKAGE is true where TOOL is here; else it skips
+# what TOOL checks, naming PACKAGE, and $checked says "no TOOL".
+checked="lintian, hardening-check"
+checker() {
+    command -v "$1" >/dev/null && return
+    checked=${checked/$1/no $1}
+    skip "$1" "$1 is missing (Debian: $2)"
+    return 1
+}
+
+# hardening_clean FOLDER PREFIX [OPTION...]: hardening-check, with its
+# OPTIONs, finds both programs in FOLDER hardened.
+hardening_clean() {
+    local folder=$1 prefix=$2
+    shift 2
+    hardening-check "$@" "$folder/tresk" "$folder/vondle" >"$work/hardening.txt" 2>&1 || {
+        cat "$work/hardening.txt" >&2
+        fail "${prefix}hardening-check${*:+ $*} finds an unhardened program (above)"
+    }
 }

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# The FreeDOS package, DRAVELIN.ZIP, as cmake/release.sh makes it, and how
+# The FreeDOS package, DRAVELIN.ZIP, as cmake/scripts/release.sh makes it, and how
 # it is checked, for the stages to source. check_dos_zip calls the
 # sourcing stage's fail and needs tests/support/sample_runs.sh sourced and
 # $jobs set.
@@ -77,10 +77,10 @@ $listed"
     [ "$(lsm_field "$lsm" Title)" = Dravelin ] || fail "DRAVELIN.LSM: Title is '$(lsm_field "$lsm" Title)'"
     [ "$(lsm_field "$lsm" Version)" = "$version" ] || fail "DRAVELIN.LSM: Version is not $version"
     [ "$(lsm_field "$lsm" Entered-date)" = \
-        "$(date -u -d "$(dpkg-parsechangelog -l "$tree/cmake/debian/changelog" -S Date)" +%Y-%m-%d)" ] ||
+        "$(date -u -d "$(dpkg-parsechangelog -l "$tree/cmake/texts/debian/changelog" -S Date)" +%Y-%m-%d)" ] ||
         fail "DRAVELIN.LSM: Entered-date is not the changelog's date"
     [ "$(lsm_field "$lsm" Maintained-by)" = \
-        "$(dpkg-parsechangelog -l "$tree/cmake/debian/changelog" -S Maintainer)" ] ||
+        "$(dpkg-parsechangelog -l "$tree/cmake/texts/debian/changelog" -S Maintainer)" ] ||
         fail "DRAVELIN.LSM: Maintained-by is not the changelog's maintainer"
     [ -n "$(lsm_field "$lsm" Description)" ] && [ -n "$(lsm_field "$lsm" Keywords)" ] ||
         fail "DRAVELIN.LSM has no Description or no Keywords"

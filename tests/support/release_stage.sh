@@ -1,16 +1,11 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# shellcheck shell=bash disable=SC2154 # the stage sets $stage, $work, $tests, $jobs
-# What the stages that test cmake/release.sh's packages share, for them
+# shellcheck shell=bash disable=SC2154 # the stage sets $work, $tests, $jobs
+# What the stages that test cmake/scripts/release.sh's packages share, for them
 # to source: the release made twice, the native test tree pointed at the
 # programs unpacked from a package, and the golden suites run there.
-# The stage sets $stage (the word its lines start with), $work (its
-# scratch folder), $tests (its test tree) and $jobs, and sources
-# tests/support/architectures.sh (ctest_counts) too.
-
-fail() {
-    echo "$stage: FAILED: $*" >&2
-    exit 1
-}
+# The stage has opened with tests/support/stage.sh (fail, $jobs, $work),
+# sets $tests (its test tree), and sources tests/support/architectures.sh
+# (ctest_counts) too.
 
 # read_version: $version, the release's, which its tarballs' names carry,
 # and $debian_version, its Debian packages' (debian/changelog's latest).
@@ -24,26 +19,26 @@ read_version() {
 # The golden suites: the golden tests of both programs and the fault suite.
 golden=(tresk_golden_test vondle_golden_test fault_test)
 
-# start_releases ROUTINE...: cmake/release.sh's ROUTINEs, twice, at once in
+# start_releases ROUTINE...: cmake/scripts/release.sh's ROUTINEs, twice, at once in
 # the background (two cores do the two builds' configure steps side by
 # side): from this tree into $work/dist-a, and from a copy of it under
 # another, longer path into $work/dist-b, which must give the same bytes.
 # One time stamp for both, which the copy, outside git, would otherwise
 # take from the changelog. wait_for_releases waits for both.
 start_releases() {
-    SOURCE_DATE_EPOCH=$(cmake -P cmake/source_date_epoch.cmake)
+    SOURCE_DATE_EPOCH=$(cmake -P cmake/scripts/source_date_epoch.cmake)
     export SOURCE_DATE_EPOCH
     copy=$work/b/a/longer/path/to/dravelin
     mkdir -p "$copy"
     tar -c --exclude='./build*' --exclude=./dist --exclude=./.git . | tar -x -C "$copy"
-    bash cmake/release.sh "$work/dist-a" "$@" >"$work/release-a.log" 2>&1 &
+    bash cmake/scripts/release.sh "$work/dist-a" "$@" >"$work/release-a.log" 2>&1 &
     release_a=$!
-    bash "$copy/cmake/release.sh" "$work/dist-b" "$@" >"$work/release-b.log" 2>&1 &
+    bash "$copy/cmake/scripts/release.sh" "$work/dist-b" "$@" >"$work/release-b.log" 2>&1 &
     release_b=$!
 }
 wait_for_releases() {
-    wait "$release_a" || { tail -n 30 "$work/release-a.log" >&2; fail "cmake/release.sh failed in this tree"; }
-    wait "$release_b" || { tail -n 30 "$work/release-b.log" >&2; fail "cmake/release.sh failed in $copy"; }
+    wait "$release_a" || { tail -n 30 "$work/release-a.log" >&2; fail "cmake/scripts/release.sh failed in this tree"; }
+    wait "$release_b" || { tail -n 30 "$work/release-b.log" >&2; fail "cmake/scripts/release.sh failed in $copy"; }
 }
 
 # golden_test_tree NAME PROGRAMS EMULATOR: the test tree (the default

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# shellcheck shell=bash disable=SC2154 # the stage sets $stage
-# How a stage leaves out what this machine cannot test, for the stages to
-# source once they have set $stage (the word their lines start with):
+# shellcheck shell=bash disable=SC2154 # tests/support/stage.sh sets $stage
+# How a stage leaves out what this machine cannot test, sourced by
+# tests/support/stage.sh once it has set $stage (the word the stage's
+# lines start with):
 #
 #   skip PART REASON            for a cause .ci/run mends (a tool or
 #                               package it installs, a setting it makes):

@@ -1,13 +1,13 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # The browser page's archive, dravelin-<version>-web.zip, as
-# cmake/release.sh makes it, and how it is checked, for the stages to
+# cmake/scripts/release.sh makes it, and how it is checked, for the stages to
 # source. check_web_zip calls the sourcing stage's fail.
 #
 # The disassembler library's licences in the archive, one for each
-# library that cmake/disassembler_sources.txt pins: LICENSE-zydis.txt,
+# library that cmake/texts/disassembler_sources.txt pins: LICENSE-zydis.txt,
 # LICENSE-zycore.txt.
 web_zip_licences() {
-    sed -n 's/^\([a-z][a-z]*\) .*/LICENSE-\1.txt/p' "$1/cmake/disassembler_sources.txt"
+    sed -n 's/^\([a-z][a-z]*\) .*/LICENSE-\1.txt/p' "$1/cmake/texts/disassembler_sources.txt"
 }
 
 # web_zip_members TREE prints the members of the archive made from the

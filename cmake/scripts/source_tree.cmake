@@ -5,11 +5,11 @@
 # folders (build*, as .gitignore has them), dist/ and the folders
 # DRAVELIN_SKIP names (a build folder or an output folder inside the tree).
 #
-#   cmake -DCMAKE_INSTALL_PREFIX=DIR [-DDRAVELIN_SKIP=DIR;...] -P cmake/source_tree.cmake
+#   cmake -DCMAKE_INSTALL_PREFIX=DIR [-DDRAVELIN_SKIP=DIR;...] -P cmake/scripts/source_tree.cmake
 #
-# cmake/release.sh copies its source tarball's files with it, and CPack's
+# cmake/scripts/release.sh copies its source tarball's files with it, and CPack's
 # source package (the package_source target) runs it as its install script
-# (cmake/cpack_project.cmake), so that the two archives hold one tree.
+# (cmake/scripts/cpack_project.cmake), so that the two archives hold one tree.
 # Files keep their modes and symbolic links stay links; the archives then
 # set owners, modes and times of their own.
 cmake_policy(PUSH)
@@ -18,9 +18,9 @@ cmake_policy(SET CMP0009 NEW)
 if(NOT CMAKE_INSTALL_PREFIX)
   message(FATAL_ERROR "source_tree: no CMAKE_INSTALL_PREFIX to copy the source into")
 endif()
-get_filename_component(dravelin_tree "${CMAKE_CURRENT_LIST_DIR}/.." REALPATH)
+get_filename_component(dravelin_tree "${CMAKE_CURRENT_LIST_DIR}/../.." REALPATH)
 
-include(${CMAKE_CURRENT_LIST_DIR}/own_checkout.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../modules/own_checkout.cmake)
 dravelin_own_checkout(${dravelin_tree} dravelin_tracked)
 
 if(dravelin_tracked)

@@ -4,7 +4,7 @@
 # which differs between machines, so the same files would give another
 # tarball elsewhere. GNU tar rewrites it here with its members sorted by
 # name, owned by root, modes without group or other write, and the
-# release's time stamp (cmake/source_date_epoch.cmake); gzip -n leaves the
+# release's time stamp (cmake/scripts/source_date_epoch.cmake); gzip -n leaves the
 # gzip header without a name or time. (The Debian packages, built from
 # debian/, are dpkg-deb's, which does all this itself.)
 # Without GNU tar or gzip the tarball stays as CPack made it.

@@ -3,11 +3,11 @@
 # Unpacks another architecture's libseccomp, its Debian packages
 # libseccomp-dev and libseccomp2, into FOLDER:
 #
-#   bash cmake/unpack-seccomp.sh ARCH FOLDER
+#   bash cmake/scripts/unpack-seccomp.sh ARCH FOLDER
 #
 # for a target whose -dev package cannot be installed beside this machine's
 # own (s390x). The toolchain files take FOLDER as DRAVELIN_SECCOMP_ROOT
-# (cmake/linux-cross.cmake); the target's programs find libseccomp.so.2 in
+# (cmake/toolchains/linux-cross.cmake); the target's programs find libseccomp.so.2 in
 # its usr/lib/<triplet> when they run under qemu-user here. A FOLDER that
 # holds both already is left as it is. Needs apt-get, with ARCH added
 # (dpkg --add-architecture ARCH), and dpkg-deb.

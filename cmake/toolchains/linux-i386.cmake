@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Cross-builds the programs and their tests for 32-bit x86 Linux with
 # Debian's i686-linux-gnu compiler and libseccomp-dev:i386:
-#   cmake -S . -B build-i386 -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i386.cmake
+#   cmake -S . -B build-i386 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/linux-i386.cmake
 # An x86-64 kernel runs them as they are, so no emulator is named and
 # CTest starts them directly, confinement tests included.
 set(CMAKE_SYSTEM_PROCESSOR i686)

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# The disassembler's pinned sources (cmake/disassembler_sources.txt) and
+# The disassembler's pinned sources (cmake/texts/disassembler_sources.txt) and
 # where they are kept, for the script that downloads them
-# (cmake/fetch_disassembler.cmake) and the web build that unpacks them
+# (cmake/scripts/fetch_disassembler.cmake) and the web build that unpacks them
 # (web/disassembler/CMakeLists.txt):
 #
 #   disassembler_sources      the names, zydis and zycore
@@ -12,7 +12,7 @@
 #                             ${XDG_CACHE_HOME:-$HOME/.cache}/dravelin/sources
 #   disassembler_fetch_command
 #                             the command that downloads them there
-set(disassembler_list "${CMAKE_CURRENT_LIST_DIR}/disassembler_sources.txt")
+set(disassembler_list "${CMAKE_CURRENT_LIST_DIR}/../texts/disassembler_sources.txt")
 
 file(STRINGS "${disassembler_list}" disassembler_lines REGEX "^[^#]")
 set(disassembler_sources "")
@@ -26,10 +26,10 @@ foreach(line IN LISTS disassembler_lines)
   set(disassembler_${CMAKE_MATCH_1}_file ${CMAKE_MATCH_4})
 endforeach()
 
-set(disassembler_fetch_command "cmake -P cmake/fetch_disassembler.cmake")
+set(disassembler_fetch_command "cmake -P cmake/scripts/fetch_disassembler.cmake")
 if(DRAVELIN_SOURCES_DIR)
   set(disassembler_cache "${DRAVELIN_SOURCES_DIR}")
-  set(disassembler_fetch_command "cmake -DDRAVELIN_SOURCES_DIR=${DRAVELIN_SOURCES_DIR} -P cmake/fetch_disassembler.cmake")
+  set(disassembler_fetch_command "cmake -DDRAVELIN_SOURCES_DIR=${DRAVELIN_SOURCES_DIR} -P cmake/scripts/fetch_disassembler.cmake")
 elseif(NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
   set(disassembler_cache "$ENV{XDG_CACHE_HOME}/dravelin/sources")
 else()

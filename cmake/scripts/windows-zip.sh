@@ -13,12 +13,12 @@
 #
 # One commit gives the same bytes on every run and machine with the same
 # tools: every entry carries the release's time stamp (SOURCE_DATE_EPOCH,
-# else the last commit's time: cmake/source_date_epoch.cmake), taken as UTC,
+# else the last commit's time: cmake/scripts/source_date_epoch.cmake), taken as UTC,
 # with fixed permissions, in sorted order, and zip -X stores no owners or
 # further times. The linker writes no time into the programs (see
-# cmake/mingw-w64-common.cmake), and strip writes the release's.
+# cmake/toolchains/mingw-w64-common.cmake), and strip writes the release's.
 #
-#   bash cmake/windows-zip.sh OUTDIR
+#   bash cmake/scripts/windows-zip.sh OUTDIR
 set -euo pipefail
 if [ $# -ne 1 ]; then
     echo "usage: windows-zip.sh OUTDIR" >&2
@@ -26,7 +26,7 @@ if [ $# -ne 1 ]; then
 fi
 mkdir -p "$1"
 outdir=$(cd "$1" && pwd)
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 jobs=$(nproc 2>/dev/null || echo 2)
 export LC_ALL=C TZ=UTC
 
@@ -39,10 +39,10 @@ for tool in cmake zip x86_64-w64-mingw32-g++ i686-w64-mingw32-g++; do
     command -v "$tool" >/dev/null ||
         fail "$tool is missing (Debian: cmake zip g++-mingw-w64-x86-64 g++-mingw-w64-i686)"
 done
-source cmake/render_page.sh || fail "neither mandoc nor groff is installed (Debian: mandoc)"
+source cmake/scripts/render_page.sh || fail "neither mandoc nor groff is installed (Debian: mandoc)"
 
-if [ -f cmake/source_date_epoch.cmake ]; then
-    epoch=$(cmake -P cmake/source_date_epoch.cmake)
+if [ -f cmake/scripts/source_date_epoch.cmake ]; then
+    epoch=$(cmake -P cmake/scripts/source_date_epoch.cmake)
 else
     epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}
 fi
@@ -84,7 +84,7 @@ done
 version=$(cache_value build-win CMAKE_PROJECT_VERSION)
 
 with_crlf() { sed 's/\r*$/\r/'; }
-sed "s/@VERSION@/$version/" cmake/windows-readme.txt | with_crlf >"$files/README.txt"
+sed "s/@VERSION@/$version/" cmake/texts/windows-readme.txt | with_crlf >"$files/README.txt"
 with_crlf <LICENSE >"$files/LICENSE.txt"
 for page in tresk vondle; do
     render_page "man/$page.1" | with_crlf >"$files/$page.txt"

@@ -5,13 +5,13 @@
 # --build <dir> --target package` (or cpack in <dir>) makes it,
 # `--target package_source` the source tarball. The Debian packages are
 # built from debian/, which installs with these rules too;
-# `bash cmake/release.sh` makes every release archive.
+# `bash cmake/scripts/release.sh` makes every release archive.
 include(GNUInstallDirs)
 
 # Directories 0755, as Debian asks and as two builds must agree on, in
 # installs and in CPack's staging trees, also under a umask of 002. A
 # stricter umask still narrows them (these modes go through mkdir), so
-# cmake/release.sh packages under umask 022.
+# cmake/scripts/release.sh packages under umask 022.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
@@ -61,9 +61,9 @@ install(FILES ${DRAVELIN_MAN_INSTALL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The licence travels with the programs, in every install and package:
 # share/doc/dravelin/copyright in Debian's machine-readable form, with the
 # licence's full text, and the changelog in Debian's form.
-dravelin_compressed(${PROJECT_SOURCE_DIR}/cmake/debian/changelog
+dravelin_compressed(${PROJECT_SOURCE_DIR}/cmake/texts/debian/changelog
   ${PROJECT_BINARY_DIR}/doc/changelog changelog)
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${changelog}
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/texts/debian/copyright ${changelog}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 get_property(compressed GLOBAL PROPERTY DRAVELIN_COMPRESSED)
@@ -79,7 +79,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # (i686, the Debian i386 port's baseline; armhf, the hard-float ABI that
 # armv7l alone would not say). A dynamically linked build has no binary
 # package here: its Debian package is built from debian/ by
-# dpkg-buildpackage (cmake/release.sh, debian_packages).
+# dpkg-buildpackage (cmake/scripts/release.sh, debian_packages).
 if(DRAVELIN_STATIC)
   set(CPACK_GENERATOR TGZ)
   set(machine ${CMAKE_SYSTEM_PROCESSOR})
@@ -96,7 +96,7 @@ if(DRAVELIN_STATIC)
 else()
   # Without a generator CPack would pick its own defaults (self-extracting
   # scripts and tarballs), and with an empty one it would make nothing
-  # and say nothing; cmake/cpack_project.cmake stops this one with the
+  # and say nothing; cmake/scripts/cpack_project.cmake stops this one with the
   # commands that make the Debian package.
   set(CPACK_GENERATOR External)
 endif()
@@ -104,12 +104,12 @@ set(CPACK_PACKAGE_VENDOR "Dravelin")
 set(CPACK_STRIP_FILES ON)
 # The release's time stamp (SOURCE_DATE_EPOCH or the last commit's time),
 # which CPack's TGZ generator gives every member of the archives.
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/scripts/cpack_project.cmake)
 # The tarballs in name order.
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/sorted_tarball.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/scripts/sorted_tarball.cmake)
 # `cmake --build <dir> --target package_source` makes the release's source
 # tarball, dravelin-<version>.tar.gz, to the byte: the files git tracks
-# (cmake/cpack_project.cmake), not the source folder with whatever build
+# (cmake/scripts/cpack_project.cmake), not the source folder with whatever build
 # folders lie in it.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION})

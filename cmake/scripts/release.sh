@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Makes the release archives of this tree:
 #
-#   bash cmake/release.sh [OUTDIR [ARCHIVE...]]
+#   bash cmake/scripts/release.sh [OUTDIR [ARCHIVE...]]
 #
 # into OUTDIR (default dist/):
 #   dravelin_<debian version>_amd64.deb
@@ -22,13 +22,13 @@
 #                                   (static_tarball), i686, aarch64, armhf
 #                                   and s390x (static_tarball_<arch>)
 #   dravelin-<version>.tar.gz       the source (source_tarball)
-#   the Windows zip                 made by cmake/windows-zip.sh
+#   the Windows zip                 made by cmake/scripts/windows-zip.sh
 #                                   (windows_zip)
 #   DRAVELIN.ZIP                    the FreeDOS package of the MS-DOS
-#                                   programs, built with cmake/dos.cmake
+#                                   programs, built with cmake/toolchains/dos.cmake
 #                                   (dos_zip)
 #   dravelin-<version>-web.zip      the browser page, built with
-#                                   cmake/web.cmake (web_zip)
+#                                   cmake/toolchains/web.cmake (web_zip)
 # Naming routines as ARCHIVE makes only those. Each archive is one routine
 # below and the list `archives` runs them; another package is one routine
 # more and its name in that list.
@@ -36,10 +36,10 @@
 # Two runs on one commit give the same bytes, wherever the tree lies: the
 # programs are built without paths of this machine, and every archive
 # stamps its members with one time, SOURCE_DATE_EPOCH (by default the last
-# commit's time, see cmake/source_date_epoch.cmake), in name order.
+# commit's time, see cmake/scripts/source_date_epoch.cmake), in name order.
 set -euo pipefail
 
-tree=$(cd "$(dirname "$0")/.." && pwd)
+tree=$(cd "$(dirname "$0")/../.." && pwd)
 archives=(debian_packages debian_packages_i386 debian_packages_arm64 debian_packages_armhf
     debian_packages_s390x static_tarball static_tarball_i386 static_tarball_arm64
     static_tarball_armhf static_tarball_s390x source_tarball windows_zip dos_zip web_zip)
@@ -57,7 +57,7 @@ fi
 # umask; Debian's are 0644 and 0755.
 umask 022
 export LC_ALL=C
-SOURCE_DATE_EPOCH=$(cmake -P "$tree/cmake/source_date_epoch.cmake")
+SOURCE_DATE_EPOCH=$(cmake -P "$tree/cmake/scripts/source_date_epoch.cmake")
 export SOURCE_DATE_EPOCH
 version=$(sed -n 's/^project(dravelin VERSION \([0-9.]*\).*/\1/p' "$tree/CMakeLists.txt")
 [ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
@@ -89,7 +89,7 @@ release_build() {
 }
 
 # The package CPack makes of one build: the tarball of a static one
-# (cmake/packaging.cmake). $1 the build folder, $2 the package's name
+# (cmake/modules/packaging.cmake). $1 the build folder, $2 the package's name
 # pattern.
 package_of() {
     local build=$1 pattern=$2 package
@@ -114,7 +114,7 @@ debian_package() {
         { echo "release: no Debian package, dpkg-buildpackage or dh is missing (Debian: dpkg-dev debhelper)" >&2; exit 1; }
     copy=$top/dravelin-$version
     mkdir -p "$top"
-    cmake -DCMAKE_INSTALL_PREFIX="$copy" -DDRAVELIN_SKIP="$out" -P "$tree/cmake/source_tree.cmake"
+    cmake -DCMAKE_INSTALL_PREFIX="$copy" -DDRAVELIN_SKIP="$out" -P "$tree/cmake/scripts/source_tree.cmake"
     options=(--no-sign -b -j"$jobs" -Pnocheck)
     environment=(DEB_BUILD_OPTIONS="nocheck noddebs")
     if [ -n "$arch" ]; then
@@ -138,24 +138,24 @@ debian_package() {
 # every mirror (the archive's libc6:s390x may lag behind this machine's
 # libc6, and multiarch wants one version), so its build does without the
 # Build-Depends check (-d), and takes the libraries from elsewhere:
-# libseccomp unpacked from Debian's archive (cmake/unpack-seccomp.sh),
-# found through cmake/linux-s390x.cmake, named by the environment's
+# libseccomp unpacked from Debian's archive (cmake/scripts/unpack-seccomp.sh),
+# found through cmake/toolchains/linux-s390x.cmake, named by the environment's
 # CMAKE_TOOLCHAIN_FILE, beside debhelper's own cross settings; the C
 # libraries the cross compiler's. dpkg-shlibdeps finds them all through
 # LD_LIBRARY_PATH, and takes the Depends it cannot read from their
 # packages (none is installed for s390x) from the line of
-# cmake/debian/depends, as debian/shlibs.local of the built copy.
+# cmake/texts/debian/depends, as debian/shlibs.local of the built copy.
 # $1 that copy; adds to the caller's `options` and `environment`.
 s390x_build() {
     local copy=$1 seccomp=$work/seccomp-s390x triplet=s390x-linux-gnu entry
-    bash "$tree/cmake/unpack-seccomp.sh" s390x "$seccomp"
+    bash "$tree/cmake/scripts/unpack-seccomp.sh" s390x "$seccomp"
     # The run path a library outside the system folders would give the
     # programs is taken out by install, but its string stays, and with it
     # this build's folder.
     cat >"$work/toolchain-s390x.cmake" <<TOOLCHAIN
 set(DRAVELIN_SECCOMP_ROOT "$seccomp" CACHE PATH "")
 set(CMAKE_SKIP_BUILD_RPATH ON)
-include("$copy/cmake/linux-s390x.cmake")
+include("$copy/cmake/toolchains/linux-s390x.cmake")
 TOOLCHAIN
     # LD_LIBRARY_PATH is where dpkg-shlibdeps finds the libraries; the
     # unpacked header's folder, which the debug information (and with it
@@ -168,14 +168,14 @@ TOOLCHAIN
     # it holds.
     declare -A libraries=([libc6]="libc 6;ld64 1" [libgcc-s1]="libgcc_s 1"
         [libstdc++6]="libstdc++ 6" [libseccomp2]="libseccomp 2")
-    sed -n 's/^s390x //p' "$tree/cmake/debian/depends" | sed 's/, /\n/g' |
+    sed -n 's/^s390x //p' "$tree/cmake/texts/debian/depends" | sed 's/, /\n/g' |
         while IFS= read -r entry; do
             [ -n "${libraries[${entry%% *}]:-}" ] ||
-                { echo "release: no library is known for '$entry' of cmake/debian/depends" >&2; exit 1; }
+                { echo "release: no library is known for '$entry' of cmake/texts/debian/depends" >&2; exit 1; }
             tr ';' '\n' <<<"${libraries[${entry%% *}]}" | sed "s/\$/ $entry/"
         done >"$copy/debian/shlibs.local"
     [ -s "$copy/debian/shlibs.local" ] ||
-        { echo "release: cmake/debian/depends has no line for s390x" >&2; exit 1; }
+        { echo "release: cmake/texts/debian/depends has no line for s390x" >&2; exit 1; }
 }
 
 debian_packages() { debian_package ""; }
@@ -221,7 +221,7 @@ cross_options() {
     # of its strings. The packaged programs never run from the build tree.
     options=(-DCMAKE_BUILD_TYPE=Release -DDRAVELIN_SECCOMP=ON -DCMAKE_SKIP_BUILD_RPATH=ON)
     if [ "$arch" = s390x ]; then
-        bash "$tree/cmake/unpack-seccomp.sh" "$arch" "$work/seccomp-$arch"
+        bash "$tree/cmake/scripts/unpack-seccomp.sh" "$arch" "$work/seccomp-$arch"
         options+=(-DDRAVELIN_SECCOMP_ROOT="$work/seccomp-$arch")
     fi
 }
@@ -241,12 +241,12 @@ static_tarball_s390x() { static_tarball_for s390x; }
 
 # The release's source, as the source tarball and the FreeDOS package hold
 # it: one top folder dravelin-<version>/ in the folder $1 (new), holding
-# the files git tracks (cmake/source_tree.cmake, which also fills CPack's
+# the files git tracks (cmake/scripts/source_tree.cmake, which also fills CPack's
 # source package).
 source_copy() {
     mkdir "$1"
     cmake -DCMAKE_INSTALL_PREFIX="$1/dravelin-$version" -DDRAVELIN_SKIP="$out" \
-        -P "$tree/cmake/source_tree.cmake"
+        -P "$tree/cmake/scripts/source_tree.cmake"
 }
 
 # The source tarball: the release's source, members in name order, owned
@@ -261,7 +261,7 @@ source_tarball() {
     made "$name.tar.gz"
 }
 
-windows_zip() { bash "$tree/cmake/windows-zip.sh" "$out"; }
+windows_zip() { bash "$tree/cmake/scripts/windows-zip.sh" "$out"; }
 
 # The FreeDOS package: the folders of the DOS folder it installs into,
 # every name 8.3 and upper case, the texts with CR LF line ends, as DOS
@@ -269,7 +269,7 @@ windows_zip() { bash "$tree/cmake/windows-zip.sh" "$out"; }
 #   APPINFO/DRAVELIN.LSM   its entry in the Linux Software Map form that
 #                          FreeDOS's package tools read
 #   BIN/TRESK.EXE BIN/VONDLE.EXE
-#   DOC/DRAVELIN/          README.TXT (cmake/dos-readme.txt), LICENSE.TXT,
+#   DOC/DRAVELIN/          README.TXT (cmake/texts/dos-readme.txt), LICENSE.TXT,
 #                          and the manual pages as plain text, TRESK.TXT
 #                          and VONDLE.TXT
 #   SOURCE/DRAVELIN/SOURCES.ZIP
@@ -289,22 +289,22 @@ windows_zip() { bash "$tree/cmake/windows-zip.sh" "$out"; }
 # pass through the package's deflation as they are.
 dos_zip() {
     local build=$work/build-dos files=$work/dos source=$work/dos-source compiler date maintainer page
-    compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER \(.*\))$/\1/p' "$tree/cmake/dos.cmake")
+    compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER \(.*\))$/\1/p' "$tree/cmake/toolchains/dos.cmake")
     if ! command -v "$compiler" >/dev/null; then
         echo "release: no DOS package, $compiler is missing (Debian: g++-${compiler%-g++})" >&2
         exit 1
     fi
     command -v zip >/dev/null || { echo "release: no DOS package, zip is missing (Debian: zip)" >&2; exit 1; }
-    source "$tree/cmake/render_page.sh" ||
+    source "$tree/cmake/scripts/render_page.sh" ||
         { echo "release: no DOS package, neither mandoc nor groff is installed (Debian: mandoc)" >&2; exit 1; }
     # The DOS build keeps the build type its toolchain file chooses.
     release_build "$build" dos
 
     # The entry's date and maintainer are those of the version's changelog
     # entry, from its last line: " -- NAME <ADDRESS>  DATE".
-    date=$(sed -n '/^ -- /{s/^ -- .*>  //p;q}' "$tree/cmake/debian/changelog")
+    date=$(sed -n '/^ -- /{s/^ -- .*>  //p;q}' "$tree/cmake/texts/debian/changelog")
     date=$(date -u -d "$date" +%Y-%m-%d)
-    maintainer=$(sed -n '/^ -- /{s/^ -- \(.*>\)  .*/\1/p;q}' "$tree/cmake/debian/changelog")
+    maintainer=$(sed -n '/^ -- /{s/^ -- \(.*>\)  .*/\1/p;q}' "$tree/cmake/texts/debian/changelog")
 
     mkdir -p "$files/APPINFO" "$files/BIN" "$files/DOC/DRAVELIN"
     with_crlf() { sed 's/\r*$/\r/'; }
@@ -323,7 +323,7 @@ Copying-policy: BSD-2-Clause
 End
 LSM
     cp "$build/TRESK.EXE" "$build/VONDLE.EXE" "$files/BIN/"
-    sed "s/@VERSION@/$version/g" "$tree/cmake/dos-readme.txt" | with_crlf >"$files/DOC/DRAVELIN/README.TXT"
+    sed "s/@VERSION@/$version/g" "$tree/cmake/texts/dos-readme.txt" | with_crlf >"$files/DOC/DRAVELIN/README.TXT"
     with_crlf <"$tree/LICENSE" >"$files/DOC/DRAVELIN/LICENSE.TXT"
     for page in tresk vondle; do
         render_page "$tree/man/$page.1" | with_crlf >"$files/DOC/DRAVELIN/${page^^}.TXT"
@@ -353,7 +353,7 @@ LSM
 # as it is. Members in name order, 0644, stamped SOURCE_DATE_EPOCH as UTC,
 # no owners or further times (zip -X), no folder entries (-D). The build
 # takes the disassembler's sources from the cache that
-# cmake/fetch_disassembler.cmake fills, and stops, naming it, without.
+# cmake/scripts/fetch_disassembler.cmake fills, and stops, naming it, without.
 web_zip() {
     local build=$work/build-web files=$work/web name=dravelin-$version-web.zip
     command -v em++ >/dev/null || { echo "release: no web archive, em++ is missing (Debian: emscripten)" >&2; exit 1; }

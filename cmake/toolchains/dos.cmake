@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Builds TRESK.EXE and VONDLE.EXE for MS-DOS (3.3 and later, FreeDOS,
 # DOSBox) on a 386 or later, with Debian's i686-linux-gnu compiler:
-#   cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake
+#   cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/dos.cmake
 #   cmake --build build-dos
 # -m16 makes real-mode code that reaches 32-bit registers through operand
 # size prefixes. Nothing of Debian's i386 libraries may be linked (their

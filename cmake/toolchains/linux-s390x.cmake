@@ -3,9 +3,9 @@
 # endian) with Debian's s390x-linux-gnu compiler; CTest runs them under
 # qemu-s390x. libseccomp-dev:s390x cannot be installed beside this
 # machine's packages, so its packages are unpacked into a folder named by
-# DRAVELIN_SECCOMP_ROOT (see cmake/linux-cross.cmake):
-#   bash cmake/unpack-seccomp.sh s390x build-deps/s390x
-#   cmake -S . -B build-s390x -DCMAKE_TOOLCHAIN_FILE=cmake/linux-s390x.cmake \
+# DRAVELIN_SECCOMP_ROOT (see cmake/toolchains/linux-cross.cmake):
+#   bash cmake/scripts/unpack-seccomp.sh s390x build-deps/s390x
+#   cmake -S . -B build-s390x -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/linux-s390x.cmake \
 #         -DDRAVELIN_SECCOMP_ROOT="$PWD/build-deps/s390x"
 # Without it the programs are built unconfined (or configure with
 # -DDRAVELIN_SECCOMP=OFF to say so).
