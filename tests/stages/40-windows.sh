@@ -23,8 +23,29 @@ fi
 
 scratch_folder
 
+# Debian's wine starts wine32's loader whenever wine32 is installed, and a
+# kernel that runs no 32-bit x86 programs (its ia32 emulation off) cannot
+# execute it: then no program starts at all. There the stage runs the
+# 64-bit programs with the 64-bit loader, through a wine of its own first
+# on PATH (wine's other commands start wine-stable by name), and leaves
+# the 32-bit runs out below.
+runs_32bit=yes
+if [ -x /usr/lib/wine/wine ] && ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    runs_32bit=no
+    loader_folder=$PWD/build-win/wine64-loader
+    mkdir -p "$loader_folder"
+    for name in wine wine-stable; do
+        printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >"$loader_folder/$name"
+        chmod +x "$loader_folder/$name"
+    done
+    export PATH=$loader_folder:$PATH WINELOADER=/usr/lib/wine/wine64
+fi
+
+# The tree's tests run under the wine found here, also where an earlier
+# configure kept another.
 windows_tree() {  # $1 the preset (windows: build-win, windows32: build-win32)
-    cmake --preset "$1" -DDRAVELIN_TESTS=ON >/dev/null
+    cmake --preset "$1" -DDRAVELIN_TESTS=ON -DDRAVELIN_WINE="$(command -v wine)" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" >/dev/null
     cmake --build --preset "$1" -j"$jobs"
 }
 windows_tree windows
@@ -64,7 +85,10 @@ if ! starts system32; then
     starts system32 || fail "wine starts no program in a new $WINEPREFIX"
 fi
 run32=$build32
-if [ $build32 = yes ] && ! starts syswow64; then
+if [ $build32 = yes ] && [ $runs_32bit = no ]; then
+    skip_beyond_ci "the 32-bit programs' runs" "this kernel runs no 32-bit x86 programs, so wine32's loader does not start"
+    run32=no
+elif [ $build32 = yes ] && ! starts syswow64; then
     # 64-bit programs start, so the configuration is sound: wine itself has
     # no 32-bit half, and a new configuration would not help.
     skip_beyond_ci "the 32-bit programs' runs" "wine cannot start them (Debian: wine32:i386, which a mirror may not install beside this machine's libc)"
