@@ -321,8 +321,8 @@ const char* const kForbiddenActions[] = {
 };
 
 // Another architecture's entry into the kernel, whose numbers the
-// filter's rules do not describe.
-const char* const kOtherEntries[] = {
+// filter's rules do not describe; none on the other architectures.
+const std::vector<const char*> kOtherEntries = {
 #if defined(__x86_64__)
     "i386-entry", "x32-entry",
 #elif defined(__i386__)
@@ -364,6 +364,8 @@ TEST(ConfinementProbe, AnyOtherCallEndsTheProcessWithSigsys)
 TEST(ConfinementProbe, AnotherArchitecturesEntryEndsTheProcessWithSigsys)
 {
     SKIP_WITHOUT_FILTERS();
+    if (kOtherEntries.empty())
+        GTEST_SKIP() << "this architecture has no other entry into the kernel";
     std::string missing;
     int tried = 0;
     for (const char* action : kOtherEntries) {
