@@ -199,7 +199,7 @@ static_tarball() {
 # compiler's triplet).
 cross_tools() {
     local arch=$1 triplet
-    triplet=$(sed -n 's/^set(DRAVELIN_TRIPLET \(.*\))$/\1/p' "$tree/cmake/linux-$arch.cmake")
+    triplet=$(sed -n 's/^set(DRAVELIN_TRIPLET \(.*\))$/\1/p' "$tree/cmake/toolchains/linux-$arch.cmake")
     if ! command -v "$triplet-g++" >/dev/null; then
         echo "release: no $arch archive, $triplet-g++ is missing (Debian: g++-$triplet)" >&2
         exit 1

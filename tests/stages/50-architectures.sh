@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # The whole native suite on the other Linux architectures: for each of
 # i386, arm64, armhf and s390x, build-<arch> is cross-built by its preset
-# (cmake/linux-<arch>.cmake; Release, confinement on) and
-# CTest runs it there: i386 directly on this x86-64 kernel, the others
-# under qemu-user, which runs no seccomp filter, so their confinement tests
+# (cmake/toolchains/linux-<arch>.cmake; Release, confinement on) and
+# CTest runs it there: i386 directly on this x86-64 kernel (where its
+# ia32 emulation is on; else as the others), the others under qemu-user, which runs no seccomp filter, so their confinement tests
 # report themselves skipped (the real kernels are booted under qemu-system
 # by tests/arch/boot_kernels.sh, run at the end where it exists).
 # One line per architecture gives its passed and skipped tests and time.
@@ -51,14 +51,16 @@ fi
 failed=()
 usable_architectures missing_libraries
 for entry in "${usable[@]}"; do
-    IFS=: read -r arch _ _ <<<"$entry"
+    IFS=: read -r arch _ emulator <<<"$entry"
     # The architecture's preset, in build-<arch>: Release, confined (s390x's
     # libseccomp from $s390x_root).
     build="build-$arch"
     start=$SECONDS
     log="$build/architecture-tests.log"
     rm -f "$log"
-    if cmake --preset "$arch" -DDRAVELIN_TESTS=ON >/dev/null &&
+    configure=(-DDRAVELIN_TESTS=ON)
+    [ "$arch" != i386 ] || configure+=(-DDRAVELIN_EMULATOR="$emulator")
+    if cmake --preset "$arch" "${configure[@]}" >/dev/null &&
         cmake --build --preset "$arch" -j"$jobs" >"$build/build.log" 2>&1 &&
         ctest --preset "$arch" -j"$jobs" >"$log" 2>&1; then
         result=passed

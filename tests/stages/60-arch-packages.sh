@@ -8,8 +8,9 @@
 # the machine its programs are for, lintian and hardening-check; and its
 # programs, unpacked, run on the golden suites (the golden tests of both
 # programs and the fault suite) from a native test tree pointed at them
-# (DRAVELIN_PROGRAM_DIR): i386 directly, the others under qemu-user with
-# the target's libraries as multiarch installs them. s390x has none here:
+# (DRAVELIN_PROGRAM_DIR): i386 directly where the kernel runs it, the
+# others under qemu-user with the target's libraries as multiarch installs
+# them. s390x has none here:
 # its programs are built and run on the cross compiler's C library and
 # libseccomp unpacked from Debian's archive (cmake/scripts/unpack-seccomp.sh), and
 # its Depends is cmake/texts/debian/depends' line.
@@ -61,7 +62,6 @@ for entry in "${usable[@]}"; do
     archs+=("$arch")
     routines+=("debian_packages_$arch")
     case $arch in
-    i386) emulator_of[$arch]="" ;;
     s390x)
         emulator_of[$arch]="$emulator;-L;/usr/$triplet;-E;LD_LIBRARY_PATH=/usr/$triplet/lib:$work/seccomp-s390x/usr/lib/$triplet"
         ;;

@@ -2,9 +2,27 @@
 # The Linux architectures built beside this machine's, for the stages to
 # source: `architectures` holds one ARCH:TRIPLET:EMULATOR entry each (the
 # Debian name, the cross compiler's GNU triplet, the qemu-user program that
-# runs its programs here; none for i386, which this kernel runs).
-# usable_architectures needs tests/support/skips.sh sourced, and $stage.
-architectures=(i386:i686-linux-gnu: arm64:aarch64-linux-gnu:qemu-aarch64
+# runs its programs here; for i386, none where this kernel runs them,
+# i386_emulator). usable_architectures needs tests/support/skips.sh
+# sourced, and $stage.
+
+# An x86-64 kernel runs i386 programs as they are, unless its ia32
+# emulation is off (a boot option since Linux 6.7): then they run under
+# qemu-user as the other architectures' do. Prints that emulator or
+# nothing; the probe is a static program of the cross compiler's, which
+# every kernel that runs i386 programs at all starts.
+i386_emulator() {
+    local probe
+    command -v i686-linux-gnu-gcc >/dev/null || return 0
+    probe=$(mktemp)
+    if echo 'int main(void) { return 0; }' | i686-linux-gnu-gcc -static -x c -o "$probe" - 2>/dev/null &&
+        ! "$probe" 2>/dev/null; then
+        echo qemu-i386
+    fi
+    rm -f "$probe"
+}
+
+architectures=("i386:i686-linux-gnu:$(i386_emulator)" arm64:aarch64-linux-gnu:qemu-aarch64
     armhf:arm-linux-gnueabihf:qemu-arm s390x:s390x-linux-gnu:qemu-s390x)
 
 # missing_tools TRIPLET EMULATOR: the first of the cross compiler and the
