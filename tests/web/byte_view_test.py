@@ -552,10 +552,12 @@ def check_big_jumps(driver, url, paths, places, where):
     page.call(driver, 'blob-reads')
     memory = [page.resident_kib(driver)]
     jumps = []
-    for button, order in (('Next difference', list(range(100))), ('Previous difference', list(range(98, -1, -1)) + [0])):
+    # Back past the first block the view stays where it is and says so.
+    for button, order, last in (('Next difference', list(range(100)), '%08Xh:' % (0x100 + places[99])),
+                                ('Previous difference', list(range(98, -1, -1)) + [0], 'No difference before this one.')):
         shown = page.call_async(driver, 'jumps', button, [places[n] for n in order], 0x100, timeout=600)
-        expect_view(driver, lambda s: s['status'].startswith('%08Xh:' % (0x100 + places[order[-1]])),
-                    lambda s: e + ': after the jumps by %s the status says %r' % (button, s['status']))
+        expect_view(driver, lambda s: s['status'].startswith(last),
+                    lambda s: e + ': after the jumps by %s the status says %r, not %r' % (button, s['status'], last))
         memory.append(page.resident_kib(driver))
         for n, (ms, found, _, _) in zip(order, shown + [(None, None, None, None)]):
             want = [[places[n], '%02X' % (0x41 + k * (1 + n % 2))] for k in range(2)]
