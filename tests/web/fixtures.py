@@ -5,7 +5,8 @@ what the programs make of them read here from those bytes, imported as
 
   - the MZ header's words: header() packs them, word_at() reads one as
     the programs do, skipped() is what tresk skips, relocated_words() the
-    words a relocation table names;
+    words a relocation table names; headers of a few kinds that both
+    tools' tests read (gap_program(), packed_program(), cut_header());
   - bytes and files: pattern(), sample(), write() into WORK/files;
     planted_pair() two sparse files a few bytes apart; zero_pair() two of
     zeros;
@@ -62,6 +63,25 @@ def relocated_words(data):
     entries = [(word_at(data, table + 4 * n + 2), word_at(data, table + 4 * n)) for n in range(count & 0x7FFF)
                if count < 0x8000]
     return sorted({16 * segment + offset for segment, offset in entries})
+
+
+def gap_program():
+    """A header that sizes a 600-byte file, in a file of 800 bytes: its
+    relocation table of three entries at 1Eh, after a word of nothing."""
+    return header(pages=2, last_page=600 - 512, paragraphs=4, relocations=3, table=0x1E, cs=1, ip=2, ss=3, sp=4) + \
+        b'\0\0' + struct.pack('<6H', 1, 0, 0x10, 1, 0x20, 2) + pattern(800 - 42)
+
+
+def packed_program():
+    """A header of two paragraphs, CS:IP 10h:4 and SS:SP 20h:100h, on a
+    load image of 544 bytes."""
+    return header(cs=0x10, ip=4, ss=0x20, sp=0x100, pages=2, last_page=0x40) + bytes(32 - 28) + \
+        pattern(512 + 0x40 - 32)
+
+
+def cut_header():
+    """An MZ header cut off after its ninth byte."""
+    return b'MZ' + bytes([1, 2, 3, 4, 5, 6, 7])
 
 
 # ---- bytes and files ---------------------------------------------------------
@@ -142,17 +162,13 @@ def page_files():
     f['longer'] = write('longer.bin', body + b'tail bytes')
     f['empty'] = write('empty.bin', b'')
     f['notexe'] = write('notexe.bin', b'ZM' + bytes(40))
-    f['cut'] = write('cut.exe', b'MZ' + bytes([1, 2, 3, 4, 5, 6, 7]))
+    f['cut'] = write('cut.exe', cut_header())
     # 7FFFh entries from 1Ch: the table runs far past the end of the file.
     f['many'] = write('many.exe', header(relocations=0x7FFF, pages=1, last_page=100) + pattern(72))
     f['negative'] = write('neg.exe', header(relocations=0x8000) + bytes(40))
-    f['packed'] = write('packed.exe', header(cs=0x10, ip=4, ss=0x20, sp=0x100, pages=2, last_page=0x40)
-                        + bytes(32 - 28) + pattern(512 + 0x40 - 32))
+    f['packed'] = write('packed.exe', packed_program())
     # The header sizes a 600-byte file; this one has 200 bytes more.
-    f['appended'] = write('Appended.Bin', header(pages=2, last_page=600 - 512, paragraphs=4,
-                                                 relocations=3, table=0x1E, cs=1, ip=2, ss=3, sp=4)
-                          + b'\0\0' + struct.pack('<6H', 1, 0, 0x10, 1, 0x20, 2)
-                          + pattern(800 - 42))
+    f['appended'] = write('Appended.Bin', gap_program())
     # And this one is 1000 bytes short of what the header says.
     f['short'] = write('short.exe', header(pages=4, last_page=0, paragraphs=2, ip=0x30) + pattern(2048 - 1000 - 28))
     f['cafe'] = write('café.exe', sample('PROG.EXE'))

@@ -31,9 +31,8 @@ import subprocess
 
 import fixtures
 import page_driver as page
+from fixtures import ROW, SHOWN
 
-ROW = 16
-SHOWN = 16        # the rows on screen
 FIXED = 28
 # The words of the fixed part in file order: what each holds, and the
 # label of the report's line that shows its value (None where none does,
@@ -49,8 +48,6 @@ PAIRS = {'CS:IP': (10, 11), 'SS:SP': (7, 8)}
 # Entries whose line and Go to relocated word are tried: the first ones
 # and the last.
 TRIED_ENTRIES = 6
-
-
 
 
 def signed(word):
@@ -382,14 +379,11 @@ def headers():
     sample = fixtures.sample('PROG.EXE')
     files = {
         'ordinary': write('header/PROG.EXE', sample),
-        'gap': write('header/GAP.EXE', h(pages=2, last_page=600 - 512, paragraphs=4, relocations=3, table=0x1E, cs=1,
-                                           ip=2, ss=3, sp=4) + b'\0\0' + words(1, 0, 0x10, 1, 0x20, 2) +
-                     fixtures.pattern(800 - 42)),
-        'packed': write('header/PACKED.EXE', h(cs=0x10, ip=4, ss=0x20, sp=0x100, pages=2, last_page=0x40) + bytes(4) +
-                        fixtures.pattern(512 + 0x40 - 32)),
+        'gap': write('header/GAP.EXE', fixtures.gap_program()),
+        'packed': write('header/PACKED.EXE', fixtures.packed_program()),
         'past': write('header/PAST.EXE', h(relocations=5, table=0x20, ip=0x30) + bytes(4) + words(7, 8, 9)),
         'long': write('header/LONG.EXE', h(paragraphs=0x40, cs=1, ip=0x10, pages=3) + fixtures.pattern(100, 3)),
-        'cut': write('header/CUT.EXE', b'MZ' + bytes([1, 2, 3, 4, 5, 6, 7])),
+        'cut': write('header/CUT.EXE', fixtures.cut_header()),
         'overlap': write('header/OVER.EXE', h(relocations=2, table=4, pages=1, last_page=68) + fixtures.pattern(40, 5)),
         # Entries at 1Dh: a word of the table starts at an odd offset.
         'odd': write('header/ODD.EXE', h(relocations=3, table=0x1D, pages=1, last_page=0x80, paragraphs=3, cs=2) +

@@ -8,9 +8,6 @@ the checks, each area's in a module of its own), imported as `page`:
     condition, message) for a state the page reaches in its own time,
     held(what, run) to run one check to its end whatever it raises, and
     failures;
-  - the files, from tests/web/fixtures.py, under the names tests call
-    here: header() and pattern() make bytes, write() puts them in
-    WORK/files, sample(), word_at(), skipped(), report_rows();
   - the native programs on the same files: native_run(), shell_run(),
     program_name(), view_text();
   - the page driven as a user drives it: open_page(), control() (the one
@@ -32,7 +29,6 @@ import traceback
 
 import browsers
 import fixtures
-from fixtures import header, pattern, report_rows, sample, skipped, word_at, write  # noqa: F401 (page.header() and the rest)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROBES = os.path.join(HERE, 'probes')
@@ -235,7 +231,7 @@ def pick(driver, label, path):
 def run_with_file_gone(driver, label, name):
     """Run, with the file picked for label deleted after it was picked: the
     line the run ends with."""
-    gone = write(name, b'here a moment')
+    gone = fixtures.write(name, b'here a moment')
     pick(driver, label, gone)
     os.remove(gone)
     clear_message(driver)
