@@ -5,8 +5,9 @@ visible, their rendered text, marks and underlines by their computed
 style), for tests/web/page_test.py:
 
   - both grids' rows, screen by screen (PageDown, End, Home), against the
-    files' bytes read here (tests/web/fixtures.py's Pair): each row's address as tresk's report gives
-    that compared offset, its bytes' digits and characters, a mark on
+    files' bytes read here (tests/web/fixtures.py's Pair): each row's
+    address as tresk's report gives that compared offset, its bytes'
+    digits and characters, a mark on
     exactly the digits and characters of the bytes that differ, the
     longer file's tail shown as the tail, the words on the row where the
     shorter file ends, the current byte and the cursor, and no row of any
