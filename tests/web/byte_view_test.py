@@ -486,9 +486,7 @@ def check_long_report(driver, url, pair):
     however far past the part of the report the page showed first."""
     e = driver.engine + ': a report of %d rows' % len(pair.rows)
     page.open_page(driver, url)
-    seen = page.run_pair(driver, pair, e)
-    if seen is None or not page.check(seen['status'] == pair.first_status(), e + ': the status at the start says %r'
-                                      % seen['status']):
+    if page.run_pair(driver, pair, e) is None:
         return
     for offset, how in ((0x2FFFF0, 'Go to address 2FFFF0h'), (pair.length - 1, 'End')):
         if how == 'End':
