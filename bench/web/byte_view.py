@@ -24,12 +24,12 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 
 TREE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(TREE, 'tests', 'web'))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browsers  # noqa: E402
+import fixtures  # noqa: E402
 import page_driver  # noqa: E402
 from run import compare_on_page, engine_usable, engines_and_build, page_kib  # noqa: E402
 
@@ -40,15 +40,9 @@ JUMPS = 50
 def make_pair(folder, name, step):
     """Two sparse files, the second's byte changed at PLACES places by
     step(n) for the nth; the places' offsets."""
-    paths = [os.path.join(folder, name + '1.bin'), os.path.join(folder, name + '2.bin')]
     places = [n * (SIZE // PLACES) + n % 16 for n in range(PLACES)]
-    for k, path in enumerate(paths):
-        with open(path, 'wb') as out:
-            out.truncate(SIZE)
-            for n, place in enumerate(places):
-                out.seek(place)
-                out.write(bytes([0x41 + (step(n) if k else 0)]))
-    return paths, places
+    paths = [os.path.join(folder, name + '1.bin'), os.path.join(folder, name + '2.bin')]
+    return fixtures.planted_pair(paths, SIZE, places, step), places
 
 
 # A row of the report for each block, and one row for them all.
@@ -62,12 +56,12 @@ def median(values):
 
 def measure(browser, url, paths, places):
     compare_on_page(browser, url, paths, 900)
-    time.sleep(2)
+    page_driver.wait_until(lambda: page_driver.call(browser, 'byte-view-state')['status'],
+                           lambda status: status.startswith('%d blocks differ' % PLACES))
     before = page_kib(browser)
     shown = page_driver.call_async(browser, 'jumps', 'Next difference', places[:JUMPS], 0x100, timeout=900)
     if len(shown) != JUMPS or shown[-1][1][0] is None or shown[-1][1][0][0] != places[JUMPS - 1]:
         sys.exit('bench: jump %d showed nothing in 10 s in %s' % (len(shown), browser.engine))
-    time.sleep(1)
     after = page_kib(browser)
     return [(rows, frame, decoded) for rows, _, frame, decoded in shown], before, after
 

@@ -25,21 +25,13 @@ TREE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(TREE, 'tests', 'web'))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browsers  # noqa: E402
+import fixtures  # noqa: E402
 import page_driver  # noqa: E402
 from run import compare_on_page, engine_usable, engines_and_build  # noqa: E402
 
 ENTRIES = 8000
 SPACING = 40          # bytes of the load image between relocated words
 CLICKS = 10
-
-
-def program(image, words):
-    table = b''.join(struct.pack('<HH', word % 16, word // 16) for word in words)
-    header_size = (28 + len(table) + 15) // 16 * 16
-    total = header_size + len(image)
-    header = struct.pack('<14H', 0x5A4D, total % 512, (total + 511) // 512, len(words), header_size // 16, 0,
-                         0xFFFF, 0, 0x100, 0, 0, 0, 28, 0)
-    return header + table + bytes(header_size - 28 - len(table)) + image
 
 
 def make_pair(folder):
@@ -59,7 +51,7 @@ def make_pair(folder):
     paths = [os.path.join(folder, name) for name in ('FIRST.EXE', 'SECOND.EXE')]
     for path, image in zip(paths, (first, second)):
         with open(path, 'wb') as out:
-            out.write(program(bytes(image), words))
+            out.write(fixtures.program(bytes(image), [(word % 16, word // 16) for word in words]))
     return paths
 
 

@@ -58,6 +58,7 @@ def make_pair(folder, name, size):
 
 sys.path.insert(0, os.path.join(TREE, 'tests', 'web'))
 import browsers  # noqa: E402
+import page_driver  # noqa: E402
 
 
 def holds_page(engine, pid):
@@ -190,15 +191,12 @@ def measure_memory(label, start, url, pair, large):
 def compare_on_page(browser, url, paths, timeout):
     """tresk run on the pair in the Compare tool of the page at url, to its end."""
     browser.get(url)
-    browser.find('#compare-first').pick(paths[0])
-    browser.find('#compare-second').pick(paths[1])
-    browser.script("document.querySelector('#panel-compare .message').textContent = ''")
-    browser.find('#panel-compare .run').click()
-    deadline = time.time() + timeout
-    while not browser.script("return document.querySelector('#panel-compare .message').textContent").startswith('Done'):
-        if time.time() > deadline:
-            sys.exit('bench: tresk did not end on the pair in %s' % browser.engine)
-        time.sleep(0.2)
+    page_driver.pick(browser, 'First file', paths[0])
+    page_driver.pick(browser, 'Second file', paths[1])
+    page_driver.clear_message(browser)
+    page_driver.control(browser, 'Run').click()
+    if not page_driver.wait_for_end(browser, timeout).startswith('Done'):
+        sys.exit('bench: tresk did not end on the pair in %s' % browser.engine)
 
 
 def engines_and_build(arguments):

@@ -4,7 +4,8 @@
 # the native programs, runs the WebAssembly programs' golden cases under
 # node where that script exists, then drives the page in Chromium,
 # Firefox and WebKit through its labelled controls, from file:// and from
-# a local server (tests/web/page_test.py, the engines started by
+# a local server (tests/web/page_test.py, running the checks of each
+# area's module of tests/web/, the engines started by
 # tests/web/browsers.py): reports, statuses and command lines against the
 # native programs on the same files, the pictures against the files'
 # bytes and vondle's report, keyboard-only runs, Save, Copy, Cancel,

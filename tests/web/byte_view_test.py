@@ -5,8 +5,9 @@ visible, their rendered text, marks and underlines by their computed
 style), for tests/web/page_test.py:
 
   - both grids' rows, screen by screen (PageDown, End, Home), against the
-    files' bytes read here: each row's address as tresk's report gives
-    that compared offset, its bytes' digits and characters, a mark on
+    files' bytes read here (tests/web/fixtures.py's Pair): each row's
+    address as tresk's report gives that compared offset, its bytes'
+    digits and characters, a mark on
     exactly the digits and characters of the bytes that differ, the
     longer file's tail shown as the tail, the words on the row where the
     shorter file ends, the current byte and the cursor, and no row of any
@@ -35,182 +36,30 @@ style), for tests/web/page_test.py:
     stretches of the blocks, and the browser's memory flat over them.
 """
 import os
-import subprocess
 import time
 
+import fixtures
 import page_driver as page
+from fixtures import ADDRESSES, ROW, SHOWN, Pair
 
-ROW = 16
-SHOWN = 16       # the rows on screen
 CONTEXT = 3      # rows above a difference jumped to
-ADDRESSES = 1 << 32
 STRETCH = 4096   # the most the view reads of a file at once (its blocks' stretches)
-
-
-def character(byte):
-    return chr(byte) if 0x20 <= byte < 0x7F else '.'
-
-
-def count_text(count, one, many):
-    return '{:,} {}'.format(count, one if count == 1 else many)
-
-
-def relocated_words(data):
-    """The load image offsets of the words an MZ file's relocation entries
-    name, as vondle lists the entries, in order; None for a file that is
-    not MZ."""
-    if data[:2] != b'MZ':
-        return None
-    count, table = page.word_at(data, 6), page.word_at(data, 24)
-    entries = [(page.word_at(data, table + 4 * n + 2), page.word_at(data, table + 4 * n)) for n in range(count & 0x7FFF)
-               if count < 0x8000]
-    return sorted({16 * segment + offset for segment, offset in entries})
-
-
-class Pair:
-    """A pair of files as tresk compares them, from their bytes alone."""
-
-    def __init__(self, paths, options, origin):
-        self.paths, self.options, self.origin = paths, options, origin
-        self.data = [open(p, 'rb').read() for p in paths]
-        self.starts = [page.skipped(d) for d in self.data]
-        self.counts = [max(0, len(d) - s) for d, s in zip(self.data, self.starts)]
-        self.compared = min(self.counts)
-        self.length = max(self.counts)
-        self.row_count = -(-self.length // ROW)
-        self.last_top = max(0, self.row_count - SHOWN)
-        report = subprocess.run([os.path.join(page.NATIVE, 'tresk')] + paths + options.split(),
-                                stdout=subprocess.PIPE).stdout
-        self.rows = [(line, address, (address - origin) % ADDRESSES) for line, address, _, _ in page.report_rows(report)]
-        self.blocks = self.find_blocks()
-        self.words = [relocated_words(d) for d in self.data]
-
-    def byte(self, n, offset):
-        return self.data[n][self.starts[n] + offset] if offset < self.counts[n] else None
-
-    def find_blocks(self):
-        """(start, end, tail) of each run of bytes that all differ, and of
-        the longer file's tail."""
-        blocks = []
-        for at in range(self.compared):
-            if self.byte(0, at) == self.byte(1, at):
-                continue
-            if blocks and blocks[-1][1] == at:
-                blocks[-1] = (blocks[-1][0], at + 1, False)
-            else:
-                blocks.append((at, at + 1, False))
-        if self.length > self.compared:
-            blocks.append((self.compared, self.length, True))
-        return blocks
-
-    def case(self):
-        return {'program': 'tresk', 'files': self.paths, 'options': self.options, 'origin': self.origin}
-
-    def address(self, offset):
-        return '%08Xh' % ((self.origin + offset) % ADDRESSES)
-
-    def block_at(self, offset):
-        return next((n for n, (start, end, _) in enumerate(self.blocks) if start <= offset < end), None)
-
-    def status(self, offset):
-        """What the status line is to say with the cursor at offset."""
-        sides = []
-        for n in range(2):
-            byte = self.byte(n, offset)
-            if byte is not None:
-                sides.append('File%d %02Xh' % (n + 1, byte))
-            else:
-                ends = 'it has no compared bytes' if self.counts[n] == 0 else \
-                    'it ends at ' + self.address(self.counts[n] - 1)
-                sides.append('File%d has none (%s)' % (n + 1, ends))
-        n = self.block_at(offset)
-        if n is None:
-            block = 'no difference here'
-        else:
-            start, end, tail = self.blocks[n]
-            block = 'block {:,} of {:,} at {}-{}, {}'.format(n + 1, len(self.blocks), self.address(start),
-                                                             self.address(end - 1), count_text(end - start, 'byte', 'bytes'))
-            if tail:
-                longer = 1 if self.counts[0] > self.counts[1] else 2
-                block += ', File%d\'s tail, past the end of File%d' % (longer, 3 - longer)
-        differs = None not in (self.byte(0, offset), self.byte(1, offset)) and \
-            self.byte(0, offset) != self.byte(1, offset)
-        return '%s: %s, %s; %s%s.' % (self.address(offset), sides[0], sides[1], block,
-                                      self.kind_text(offset) if differs else '')
-
-    def kind_text(self, offset):
-        """What the status says of a differing byte: the relocated word that
-        holds it, as the tables there are list it, or code or data."""
-        holding = [next((w for w in words if w <= offset < w + 2), None) if words is not None else None
-                   for words in self.words]
-        if holding == [None, None]:
-            return '; code or data'
-        if None in holding and None not in self.words:
-            n = 1 if holding[0] is not None else 2
-            return '; a word relocated in File%d only, at %s' % (n, self.address(holding[n - 1]))
-        word = holding[0] if holding[0] is not None else holding[1]
-        values = [page.word_at(self.data[n], self.starts[n] + word) for n in range(2)]
-        return '; a relocated segment word at %s: File1 %04Xh, File2 %04Xh, %04Xh more' % (
-            self.address(word), values[0], values[1], (values[1] - values[0]) % 0x10000)
-
-    def first_status(self):
-        if self.length == 0:
-            return 'No bytes are compared.'
-        if not self.blocks:
-            return 'No byte differs.'
-        return '%s (%s of the report): Next difference goes to the first.' % (
-            count_text(len(self.blocks), 'block differs', 'blocks differ'), count_text(len(self.rows), 'row', 'rows'))
-
-    def lines_of(self, n):
-        """The report's lines that block n lights: the rows inside it, or
-        the row that lists its difference."""
-        start, end, _ = self.blocks[n]
-        inside = [line for line, _, offset in self.rows if start <= offset < end]
-        if inside:
-            return '%d-%d' % (inside[0], inside[-1])
-        covering = [line for line, _, offset in self.rows if offset <= start]
-        return '%d-%d' % (covering[-1], covering[-1]) if covering else None
-
-    def row_covering(self, offset):
-        rows = [n for n, (_, _, at) in enumerate(self.rows) if at <= offset]
-        return rows[-1] if rows else -1
-
-    def screen(self, top, current=-1, cursor=-1):
-        """Both sides' rows from row top on, as a person is to see them."""
-        sides = []
-        for n in range(2):
-            rows = []
-            for r in range(top, min(top + SHOWN, self.row_count)):
-                cells, glyphs = [], []
-                for at in range(ROW * r, min(ROW * r + ROW, self.counts[n])):
-                    byte, other = self.byte(n, at), self.byte(1 - n, at)
-                    look = {'marked': other is not None and byte != other,
-                            'tail': at >= self.compared and self.counts[n] > self.compared,
-                            'current': at == current, 'cursor': at == cursor, 'selected': False}
-                    cells.append(dict(look, text='%02X' % byte, name=None, title=''))
-                    glyphs.append(dict(look, text=character(byte)))
-                shorter = self.counts[n] < self.length
-                ends = [] if not shorter or r != self.counts[n] // ROW else \
-                    ['File%d has no compared bytes' % (n + 1) if self.counts[n] == 0 else
-                     'File%d ends at %s' % (n + 1, self.address(self.counts[n] - 1))]
-                rows.append({
-                    'address': [self.address(ROW * r)],
-                    'cells': cells,
-                    'characters': '|%s|' % ''.join(g['text'] for g in glyphs) if glyphs else '',
-                    'glyphs': glyphs,
-                    'end': ends,
-                })
-            sides.append(rows)
-        return sides
 
 
 def state(driver):
     return page.call(driver, 'byte-view-state')
 
 
-def wait_for(driver, condition, timeout=10):
-    """The view's state once condition holds of it, or the last one seen."""
-    return page.wait_until(lambda: state(driver), condition, timeout)
+def expect_view(driver, condition, message, timeout=10):
+    """The view's state once condition holds of it; else None, and a
+    failure that says message (or message of the state seen last)."""
+    return page.expect(lambda: state(driver), condition, message, timeout)
+
+
+def expect_status(driver, want, where, timeout=10):
+    """The view's state once its status says want."""
+    return expect_view(driver, said(want), lambda seen: where + ': the status says %r, not %r' % (seen['status'], want),
+                       timeout)
 
 
 def top_of(pair, seen):
@@ -253,30 +102,21 @@ def check_screen(pair, seen, top, where, current=-1, cursor=-1):
     return True
 
 
-def run_pair(driver, pair, where):
-    end = page.run_case(driver, pair.case())
-    if not page.check(end.startswith('Done'), where + ': the run ended with %r' % end):
-        return None
-    return wait_for(driver, said(pair.first_status()))
-
-
 def check_start(pair, seen, where):
-    return page.check(seen['status'] == pair.first_status(), where + ': the status at the start says %r, not %r'
-                      % (seen['status'], pair.first_status())) and \
-        check_screen(pair, seen, 0, where + ', at the start', cursor=0)
+    """The screen at the start of a run, seen as page.run_pair gives it
+    (None where the run or its status went wrong)."""
+    return seen is not None and check_screen(pair, seen, 0, where + ', at the start', cursor=0)
 
 
 def at_cursor(driver, pair, offset, where, current=None):
     """The view once it tells of the cursor at offset: the status and the
     screen against the files, the cursor and the current byte where they
     are to be."""
-    seen = wait_for(driver, said(pair.status(offset)))
-    ok = page.check(seen['status'] == pair.status(offset),
-                    where + ': the status says %r, not %r' % (seen['status'], pair.status(offset)))
+    seen = expect_status(driver, pair.status(offset), where)
     if current is None:
         n = pair.block_at(offset)
         current = pair.blocks[n][0] if n is not None else -1
-    return ok and check_screen(pair, seen, top_of(pair, seen), where, current, offset) and seen
+    return seen is not None and check_screen(pair, seen, top_of(pair, seen), where, current, offset) and seen
 
 
 def check_rows(driver, pair, where):
@@ -341,8 +181,7 @@ def check_next_previous(driver, pair, where):
             if not check_block(driver, pair, n, where + ': ' + button):
                 return
         page.control(driver, button).click()
-        seen = wait_for(driver, said(beyond), timeout=3)
-        page.check(seen['status'] == beyond, where + ': %s past the last block says %r' % (button, seen['status']))
+        expect_status(driver, beyond, where + ': %s past the last block' % button, timeout=3)
 
 
 def go_to(driver, text):
@@ -388,9 +227,9 @@ def check_go_to(driver, pair, where):
              % (pair.address(pair.length), pair.address(0), pair.address(last)))):
         before = state(driver)
         go_to(driver, text)
-        seen = wait_for(driver, said(message), timeout=3)
-        page.check(seen['status'] == message and seen['sides'] == before['sides'],
-                   where + ': Go to address %r says %r and leaves the view as it was' % (text, seen['status']))
+        expect_view(driver, lambda seen: seen['status'] == message and seen['sides'] == before['sides'],
+                    lambda seen: where + ': Go to address %r says %r and leaves the view as it was'
+                    % (text, seen['status']), timeout=3)
     grid = page.call(driver, 'region-grid', 'File1 bytes')
     driver.script('arguments[0].focus()', grid)
     driver.press('ArrowLeft')
@@ -494,8 +333,10 @@ def check_wheel(driver, pair, where):
         except Exception as error:  # a driver without wheel actions
             page.not_here(driver, 'the mouse wheel (%s)' % (str(error).splitlines() or [repr(error)])[0])
             return
-        time.sleep(0.3)
-        turns = driver.script('return window.__wheels')
+        # A turn may reach the page as a few events; a driver may drop
+        # some of them, and what came by then is what the page turned by.
+        turns = page.wait_until(lambda: driver.script('return window.__wheels'),
+                                lambda seen: abs(sum(seen) - rows) < 0.5, timeout=1)
         if not turns:
             # WebKitWebDriver drops some of its wheel actions.
             page.not_here(driver, 'a turn of the wheel (the driver sent the page none)')
@@ -507,13 +348,13 @@ def check_wheel(driver, pair, where):
                 rest += turn
                 top = max(0, min(pair.last_top, top + int(rest)))
                 rest -= int(rest)
-        seen = wait_for(driver, lambda s, top=top: top_of(pair, s) == top and s['sides'][0] != [], timeout=3)
+        seen = expect_view(driver, lambda s: top_of(pair, s) == top and s['sides'][0] != [] and
+                           s['status'] == pair.status(0),
+                           lambda s: where + ': the wheel turned by %s rows shows rows from %d, not %d (status %r)'
+                           % (turns, top_of(pair, s), top, s['status']), timeout=3)
         n = pair.block_at(0)
-        page.check(top_of(pair, seen) == top and seen['status'] == pair.status(0),
-                   where + ': the wheel turned by %s rows shows rows from %d, not %d (status %r)'
-                   % (turns, top_of(pair, seen), top, seen['status']))
-        check_screen(pair, seen, top_of(pair, seen), where + ': after the wheel',
-                     pair.blocks[n][0] if n is not None else -1, 0)
+        if seen is not None:
+            check_screen(pair, seen, top, where + ': after the wheel', pair.blocks[n][0] if n is not None else -1, 0)
 
 
 def nothing_shown(driver, where):
@@ -524,8 +365,8 @@ def nothing_shown(driver, where):
 
 
 def pairs():
-    write = page.write
-    body = page.pattern(700, 11)
+    write = fixtures.write
+    body = fixtures.pattern(700, 11)
     changed = bytearray(body)
     # Runs of one difference, a difference that changes, the last byte.
     for at, delta in ((0, 1), (1, 1), (40, 5), (47, 5), (300, -7), (301, 9), (512, 1), (699, 1)):
@@ -533,7 +374,7 @@ def pairs():
     # Runs across the view's reads of 512 bytes and the blocks' stretches
     # of 4096, single bytes and runs that share one difference (one row of
     # the report for many blocks), and a run that reaches the tail.
-    long_body = page.pattern(9000, 13)
+    long_body = fixtures.pattern(9000, 13)
     runs = bytearray(long_body)
     for start, end in ((500, 530), (1000, 1001), (1020, 1022), (4090, 4100), (8190, 8200), (8990, 9000)):
         for at in range(start, end):
@@ -542,8 +383,8 @@ def pairs():
         'plain1': write('bytes/plain1.bin', body),
         'plain2': write('bytes/plain2.bin', bytes(changed)),
         'longer': write('bytes/longer.bin', body + b'a tail of 37 bytes, past the other..'),
-        'small': write('bytes/small.exe', page.header(paragraphs=2, pages=2, last_page=20) + bytes(4) + body[:500]),
-        'large': write('bytes/large.exe', page.header(paragraphs=4, pages=2, last_page=52, cs=1) + bytes(36) +
+        'small': write('bytes/small.exe', fixtures.header(paragraphs=2, pages=2, last_page=20) + bytes(4) + body[:500]),
+        'large': write('bytes/large.exe', fixtures.header(paragraphs=4, pages=2, last_page=52, cs=1) + bytes(36) +
                        bytes(changed[:530])),
         'cut': write('bytes/cut.exe', b'MZ' + bytes(7)),
         'runs1': write('bytes/runs1.bin', long_body),
@@ -572,13 +413,13 @@ def check_byte_view(driver, url, where, every_pair=True):
     table = pairs()
     for what, pair in table if every_pair else table[2:3]:
         here = e + ', ' + what
-        seen = run_pair(driver, pair, here)
+        seen = page.run_pair(driver, pair, here)
         if seen is None or not check_start(pair, seen, here):
             continue
         check_next_previous(driver, pair, here)
         check_rows(driver, pair, here)
     wrapped = table[2][1]
-    check_start(wrapped, run_pair(driver, wrapped, e), e + ', ' + table[2][0] + ' after a longer pair')
+    check_start(wrapped, page.run_pair(driver, wrapped, e), e + ', ' + table[2][0] + ' after a longer pair')
     check_go_to(driver, wrapped, e + ', ' + table[2][0])
     check_links(driver, wrapped, e + ', ' + table[2][0])
     check_wheel(driver, wrapped, e + ', ' + table[2][0])
@@ -599,26 +440,17 @@ def check_cleared(driver, url, f, big):
     shorter = Pair([f['old'], f['new']], '', 0x100)
     for what, after in (
             ('a run that ends with status 1', lambda: page.run_case(driver, dict(longer.case(), options='-X'))),
-            ('a file deleted before Run', lambda: refused_run(driver, f)),
+            ('a file deleted before Run', lambda: page.run_with_file_gone(driver, 'First file', 'bytes/gone.bin')),
             ('Run with no file chosen', lambda: empty_run(driver, url)),
             ('a cancelled run', lambda: cancelled_run(driver, big))):
-        if run_pair(driver, longer, e) is None:
+        if page.run_pair(driver, longer, e) is None:
             return
         end = after()
         if nothing_shown(driver, e + ', ' + what + ' (%r)' % end):
             page.check(page.shown_count(driver, 'Report') == 0 or 'Done: exit status 1.' in end,
                        e + ', ' + what + ': the last report still stands')
-    if run_pair(driver, longer, e) is not None:
-        check_start(shorter, run_pair(driver, shorter, e + ', a shorter pair'), e + ', a shorter pair after a longer')
-
-
-def refused_run(driver, f):
-    gone = page.write('bytes/gone.bin', b'here a moment')
-    page.pick(driver, 'First file', gone)
-    os.remove(gone)
-    page.clear_message(driver)
-    page.control(driver, 'Run').click()
-    return page.wait_for_end(driver)
+    if page.run_pair(driver, longer, e) is not None:
+        check_start(shorter, page.run_pair(driver, shorter, e + ', a shorter pair'), e + ', a shorter pair after a longer')
 
 
 def empty_run(driver, url):
@@ -643,8 +475,8 @@ def long_report_pair():
     """3 MiB of 00h against bytes (i % 255) + 1: every byte differs, by
     another difference than the byte before, so one block of 3 Mi rows."""
     size = 3 << 20
-    paths = [page.write('long/zeros.bin', bytes(size)),
-             page.write('long/counting.bin', bytes((i % 255) + 1 for i in range(size)))]
+    paths = [fixtures.write('long/zeros.bin', bytes(size)),
+             fixtures.write('long/counting.bin', bytes((i % 255) + 1 for i in range(size)))]
     return Pair(paths, '', 0x100)
 
 
@@ -654,9 +486,7 @@ def check_long_report(driver, url, pair):
     however far past the part of the report the page showed first."""
     e = driver.engine + ': a report of %d rows' % len(pair.rows)
     page.open_page(driver, url)
-    seen = run_pair(driver, pair, e)
-    if seen is None or not page.check(seen['status'] == pair.first_status(), e + ': the status at the start says %r'
-                                      % seen['status']):
+    if page.run_pair(driver, pair, e) is None:
         return
     for offset, how in ((0x2FFFF0, 'Go to address 2FFFF0h'), (pair.length - 1, 'End')):
         if how == 'End':
@@ -675,8 +505,7 @@ def check_long_report(driver, url, pair):
     driver.press('ArrowUp')
     at_cursor(driver, pair, pair.length - 2, e + ': the report\'s row before the last chosen')
     page.control(driver, 'Next difference').click()
-    seen = wait_for(driver, said('No difference after this one.'), timeout=5)
-    page.check(seen['status'] == 'No difference after this one.', e + ': Next at the end says %r' % seen['status'])
+    expect_status(driver, 'No difference after this one.', e + ': Next at the end', timeout=5)
     page.control(driver, 'Previous difference').click()
     check_block(driver, pair, 0, e + ': Previous difference at the end')
 
@@ -687,19 +516,18 @@ BIG = (39 << 30) // 10 // ROW * ROW
 PLANTED = 101
 
 
-def big_pair():
-    """Two sparse files of BIG bytes, the second with a byte changed at
-    PLANTED places spread over all of it, each a row of its own (the
-    difference alternating between +1 and +2)."""
-    paths = [os.path.join(page.WORK, 'files', name) for name in ('huge1.bin', 'huge2.bin')]
+def check_huge_jumps(driver, url):
+    """check_big_jumps on two sparse files of BIG bytes, the second with a
+    byte changed at PLANTED places spread over all of it, each a row of
+    its own (the difference alternating between +1 and +2), from disk."""
     places = [n * (BIG // PLANTED) + n % ROW for n in range(PLANTED)]
-    for n, path in enumerate(paths):
-        with open(path, 'wb') as out:
-            out.truncate(BIG)
-            for at, place in enumerate(places):
-                out.seek(place)
-                out.write(bytes([0x41 + (1 + at % 2 if n else 0)]))
-    return paths, places
+    paths = fixtures.planted_pair([os.path.join(page.WORK, 'files', name) for name in ('huge1.bin', 'huge2.bin')],
+                                  BIG, places, lambda n: 1 + n % 2)
+    try:
+        check_big_jumps(driver, url, paths, places, 'file://')
+    finally:
+        for path in paths:
+            os.remove(path)
 
 
 def check_big_jumps(driver, url, paths, places, where):
@@ -718,13 +546,17 @@ def check_big_jumps(driver, url, paths, places, where):
     ran = time.time() - began
     if not page.check(end.startswith('Done'), e + ': the run ended with %r' % end):
         return
-    wait_for(driver, lambda s: s['status'].startswith('%d blocks differ' % PLANTED))
+    expect_view(driver, lambda s: s['status'].startswith('%d blocks differ' % PLANTED),
+                lambda s: e + ': the status after the run says %r' % s['status'])
     page.call(driver, 'blob-reads')
     memory = [page.resident_kib(driver)]
     jumps = []
-    for button, order in (('Next difference', list(range(100))), ('Previous difference', list(range(98, -1, -1)) + [0])):
+    # Back past the first block the view stays where it is and says so.
+    for button, order, last in (('Next difference', list(range(100)), '%08Xh:' % (0x100 + places[99])),
+                                ('Previous difference', list(range(98, -1, -1)) + [0], 'No difference before this one.')):
         shown = page.call_async(driver, 'jumps', button, [places[n] for n in order], 0x100, timeout=600)
-        time.sleep(1)
+        expect_view(driver, lambda s: s['status'].startswith(last),
+                    lambda s: e + ': after the jumps by %s the status says %r, not %r' % (button, s['status'], last))
         memory.append(page.resident_kib(driver))
         for n, (ms, found, _, _) in zip(order, shown + [(None, None, None, None)]):
             want = [[places[n], '%02X' % (0x41 + k * (1 + n % 2))] for k in range(2)]
@@ -747,10 +579,10 @@ def check_big_jumps(driver, url, paths, places, where):
     driver.script('window.__reads.length = 0')
     grid = page.call(driver, 'region-grid', 'File1 bytes')
     driver.script('arguments[0].focus()', grid)
-    driver.press('ArrowRight')
-    wait_for(driver, lambda s: s['status'].startswith('%08Xh:' % (0x100 + places[0] + 1)))
-    driver.press('ArrowLeft')
-    wait_for(driver, lambda s: s['status'].startswith('%08Xh:' % (0x100 + places[0])))
+    for key, offset in (('ArrowRight', places[0] + 1), ('ArrowLeft', places[0])):
+        driver.press(key)
+        expect_view(driver, lambda s: s['status'].startswith('%08Xh:' % (0x100 + offset)),
+                    lambda s: e + ': %s says %r' % (key, s['status']))
     page.check(driver.script('return window.__reads') == [], e + ': a screen seen again read %s'
                % driver.script('return window.__reads'))
     # The engines' heaps grow by up to 100 MiB over the first jumps after

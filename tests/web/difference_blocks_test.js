@@ -11,16 +11,10 @@
 //   node tests/web/difference_blocks_test.js
 'use strict';
 
-const fs = require('fs');
-const path = require('path');
-const vm = require('vm');
-const { checks } = require('./checks');
+const { checks } = require('./checks.js');
+const { pageModules } = require('./site_scripts.js');
 
-const context = vm.createContext({ DOMException });
-for (const name of ['byte-grid.js', 'difference-blocks.js'])
-    vm.runInContext(fs.readFileSync(path.join(__dirname, '..', '..', 'web', name), 'utf8'), context);
-vm.runInContext('this.DifferenceBlocks = DifferenceBlocks;', context);
-const { DifferenceBlocks } = context;
+const { DifferenceBlocks } = pageModules(['DifferenceBlocks'], { globals: { DOMException } });
 
 const { check, finish } = checks('difference blocks');
 

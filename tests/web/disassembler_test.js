@@ -19,7 +19,7 @@ const os = require('os');
 const path = require('path');
 const { checks } = require('./checks.js');
 const { ndisasmOracle } = require('./ndisasm_oracle.js');
-const { siteModules } = require('./site_scripts.js');
+const { pageModules } = require('./site_scripts.js');
 
 const site = path.resolve(process.argv[2]);
 const tree = path.resolve(__dirname, '..', '..');
@@ -28,7 +28,7 @@ process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
 
 const { check, finish } = checks('disassembler');
 
-const { Disassembler } = siteModules(site, ['wasm-module.js', 'disassembler.js'], ['Disassembler']);
+const { Disassembler } = pageModules(['Disassembler'], { site });
 
 const { NAMES, DECODED_DIFFERENTLY, ndisasmLines, compare } = ndisasmOracle(check);
 

@@ -9,10 +9,8 @@
 //   node tests/web/file_window_fs_test.js
 'use strict';
 
-const fs = require('fs');
-const path = require('path');
-const vm = require('vm');
 const { checks } = require('./checks.js');
+const { pageModules } = require('./site_scripts.js');
 
 const kErrnoIo = 29;
 const kErrnoNoEntry = 44;
@@ -71,10 +69,8 @@ function worker(withAsyncify) {
             },
         };
     }
-    vm.createContext(context);
-    const source = fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'worker', 'file-window-fs.js'), 'utf8');
-    vm.runInContext(source + '\nthis.FileWindowFs = FileWindowFs;', context);
-    return { context, reads };
+    const { FileWindowFs } = pageModules(['FileWindowFs'], { globals: context });
+    return { context, FileWindowFs, reads };
 }
 
 function fakeFs() {
@@ -89,12 +85,12 @@ function fakeFs() {
 // Mounts the files; returns what the program sees of them and what the
 // page was asked.
 function mount(files, withAsyncify, pageWindow) {
-    const { context, reads } = worker(withAsyncify);
+    const { context, FileWindowFs, reads } = worker(withAsyncify);
     const FS = fakeFs();
     const asked = [];
     const refused = [];
     let delivered = 0;
-    const fileSystem = context.FileWindowFs.make(FS, {
+    const fileSystem = FileWindowFs.make(FS, {
         windowBytes: kWindow,
         pageWindowBytes: pageWindow,
         onRead: (count) => { delivered += count; },
@@ -232,8 +228,8 @@ for (const [way, refuseHere, withAsyncify] of [['in the worker', null, false], [
 
 // Folders: each named once, a file under each level.
 {
-    const { context } = worker(false);
-    const fileSystem = context.FileWindowFs.make(fakeFs(), {
+    const { FileWindowFs } = worker(false);
+    const fileSystem = FileWindowFs.make(fakeFs(), {
         windowBytes: kWindow, onRead: () => {}, askPage: () => {}, onRefused: () => {},
     });
     const one = pickedFile(new Uint8Array(1), null, null);

@@ -29,10 +29,10 @@ import os
 import struct
 import subprocess
 
+import fixtures
 import page_driver as page
+from fixtures import ROW, SHOWN
 
-ROW = 16
-SHOWN = 16        # the rows on screen
 FIXED = 28
 # The words of the fixed part in file order: what each holds, and the
 # label of the report's line that shows its value (None where none does,
@@ -48,8 +48,6 @@ PAIRS = {'CS:IP': (10, 11), 'SS:SP': (7, 8)}
 # Entries whose line and Go to relocated word are tried: the first ones
 # and the last.
 TRIED_ENTRIES = 6
-
-
 
 
 def signed(word):
@@ -72,7 +70,7 @@ class Header:
         shown = subprocess.run([vondle, path] + (['-X'] if leave_out else []),
                                stdout=subprocess.PIPE).stdout.decode('latin-1').split('\n')
         self.lines = shown
-        word = lambda n: page.word_at(self.data, 2 * n)
+        word = lambda n: fixtures.word_at(self.data, 2 * n)
         self.header_size = 16 * word(4)
         pages, last = word(2), word(1)
         self.sized_end = pages * 512 - (512 - last if last else 0)
@@ -91,14 +89,14 @@ class Header:
         listing = [line.lstrip('\t') for line in whole if line.startswith('\t') and line.lstrip('\t')[:1].isdigit()]
         for n, line in enumerate(listing):
             at = self.table + 4 * n
-            pointer = '%04X:%04X' % (page.word_at(self.data, at + 2), page.word_at(self.data, at))
+            pointer = '%04X:%04X' % (fixtures.word_at(self.data, at + 2), fixtures.word_at(self.data, at))
             if line.split(': ', 1)[1].split(' - ')[0] != pointer:
                 self.problems.append('the listing\'s line %r is not the entry %s at %d' % (line, pointer, at))
             self.fields.append((at, 4, line, 'entry %d' % (n + 1)))
         self.entries = len(listing)
         self.entry_point = self.header_size + 16 * word(11) + word(10)
-        self.targets = [self.header_size + 16 * page.word_at(self.data, self.table + 4 * n + 2) +
-                        page.word_at(self.data, self.table + 4 * n) for n in range(self.entries)]
+        self.targets = [self.header_size + 16 * fixtures.word_at(self.data, self.table + 4 * n + 2) +
+                        fixtures.word_at(self.data, self.table + 4 * n) for n in range(self.entries)]
 
     @staticmethod
     def value_on(lines, label):
@@ -190,9 +188,12 @@ def check_screens(driver, header, where):
         taken.append(['grid', 'End', {}])
         tops.append(last_top)
     shown = []
-    for step in taken:
+    for step, top in zip(taken, tops):
         steps(driver, [step])
-        seen = wait_for(driver, lambda s: s['window'][0] == ROW * tops[len(shown)])
+        seen = expect_state(driver, lambda s: s['window'][0] == ROW * top,
+                            lambda s: where + ': %s shows rows from %Xh, not %Xh' % (step[1], s['window'][0], ROW * top))
+        if seen is None:
+            return
         shown.append(seen)
     for top, seen in zip(tops, shown):
         expected = header.screen(top)
@@ -218,8 +219,10 @@ def difference(row, want):
     return '%d bytes, the file has %d' % (len(row['cells']), len(want['cells']))
 
 
-def wait_for(driver, condition, timeout=10):
-    return page.wait_until(lambda: state(driver), condition, timeout)
+def expect_state(driver, condition, message, timeout=10):
+    """The view's state once condition holds of it; else None, and a
+    failure that says message (or message of the state seen last)."""
+    return page.expect(lambda: state(driver), condition, message, timeout)
 
 
 
@@ -300,8 +303,8 @@ def choose_line(driver, line, what):
     lit = -1 if lit is None else lit
     key = 'ArrowDown' if line > lit else 'ArrowUp'
     steps(driver, [['report', key, {}] for _ in range(abs(line - lit))])
-    seen = wait_for(driver, lambda s: s['line'] == line)
-    return page.check(seen['line'] == line, what + ': line %d could not be chosen (lit: %s)' % (line, seen['line']))
+    return expect_state(driver, lambda s: s['line'] == line,
+                        lambda s: what + ': line %d could not be chosen (lit: %s)' % (line, s['line'])) is not None
 
 
 def go_to_expected(header, offset, length):
@@ -371,26 +374,23 @@ def check_note(header, where):
 
 
 def headers():
-    h, write = page.header, page.write
+    h, write = fixtures.header, fixtures.write
     words = lambda *values: struct.pack('<%dH' % len(values), *values)
-    sample = page.sample('PROG.EXE')
+    sample = fixtures.sample('PROG.EXE')
     files = {
         'ordinary': write('header/PROG.EXE', sample),
-        'gap': write('header/GAP.EXE', h(pages=2, last_page=600 - 512, paragraphs=4, relocations=3, table=0x1E, cs=1,
-                                           ip=2, ss=3, sp=4) + b'\0\0' + words(1, 0, 0x10, 1, 0x20, 2) +
-                     page.pattern(800 - 42)),
-        'packed': write('header/PACKED.EXE', h(cs=0x10, ip=4, ss=0x20, sp=0x100, pages=2, last_page=0x40) + bytes(4) +
-                        page.pattern(512 + 0x40 - 32)),
+        'gap': write('header/GAP.EXE', fixtures.gap_program()),
+        'packed': write('header/PACKED.EXE', fixtures.packed_program()),
         'past': write('header/PAST.EXE', h(relocations=5, table=0x20, ip=0x30) + bytes(4) + words(7, 8, 9)),
-        'long': write('header/LONG.EXE', h(paragraphs=0x40, cs=1, ip=0x10, pages=3) + page.pattern(100, 3)),
-        'cut': write('header/CUT.EXE', b'MZ' + bytes([1, 2, 3, 4, 5, 6, 7])),
-        'overlap': write('header/OVER.EXE', h(relocations=2, table=4, pages=1, last_page=68) + page.pattern(40, 5)),
+        'long': write('header/LONG.EXE', h(paragraphs=0x40, cs=1, ip=0x10, pages=3) + fixtures.pattern(100, 3)),
+        'cut': write('header/CUT.EXE', fixtures.cut_header()),
+        'overlap': write('header/OVER.EXE', h(relocations=2, table=4, pages=1, last_page=68) + fixtures.pattern(40, 5)),
         # Entries at 1Dh: a word of the table starts at an odd offset.
         'odd': write('header/ODD.EXE', h(relocations=3, table=0x1D, pages=1, last_page=0x80, paragraphs=3, cs=2) +
-                     b'\0' + words(0x10, 0, 0x22, 1, 0x05, 2) + bytes(7) + page.pattern(0x80 - 48, 9)),
+                     b'\0' + words(0x10, 0, 0x22, 1, 0x05, 2) + bytes(7) + fixtures.pattern(0x80 - 48, 9)),
         # CS:IP and the second entry point exactly at the file's end.
         'at-end': write('header/END.EXE', h(relocations=2, table=0x1C, paragraphs=2, cs=1, ip=0x0C, pages=1,
-                                              last_page=60) + words(0, 0, 0x1C, 0) + page.pattern(60 - 36, 5)),
+                                              last_page=60) + words(0, 0, 0x1C, 0) + fixtures.pattern(60 - 36, 5)),
     }
     table = [
         ('an ordinary header', 'ordinary', False),
@@ -463,9 +463,8 @@ def check_header_bytes_keyboard(driver, url):
     page.wait_for_end(driver)
     page.tab_to(driver, 'Go to CS:IP')
     driver.press('Enter')
-    seen = wait_for(driver, lambda s: s['current'] == [header.entry_point])
-    page.check(seen['current'] == [header.entry_point], e + ': Enter on Go to CS:IP makes %s current, not %Xh'
-               % (seen['current'], header.entry_point))
+    expect_state(driver, lambda s: s['current'] == [header.entry_point],
+                 lambda s: e + ': Enter on Go to CS:IP makes %s current, not %Xh' % (s['current'], header.entry_point))
     grid = grid_of(driver)
     for _ in range(5):
         driver.press('Tab')
@@ -479,25 +478,25 @@ def check_header_bytes_keyboard(driver, url):
     for keys, cursor, line in ((['Home'], 0, None), (['ArrowRight'] * 8, 8, size_line),
                                (['ArrowDown', 'ArrowRight', 'ArrowRight'] + ['ArrowLeft'] * 4, 0x16, cs_line)):
         driver.press(*keys)
-        seen = wait_for(driver, lambda s: s['cursor'] == cursor)
-        page.check(seen['cursor'] == cursor and seen['line'] == line,
-                   e + ': %s put the cursor at %s lighting line %s, not at %Xh lighting %s'
-                   % (' '.join(keys), seen['cursor'], seen['line'], cursor, line))
+        expect_state(driver, lambda s: s['cursor'] == cursor and s['line'] == line,
+                     lambda s: e + ': %s put the cursor at %s lighting line %s, not at %Xh lighting %s'
+                     % (' '.join(keys), s['cursor'], s['line'], cursor, line))
     driver.press('Enter')
-    seen = wait_for(driver, lambda s: s['current'] == [header.entry_point])
-    page.check(seen['current'] == [header.entry_point] and seen['cursor'] == header.entry_point,
-               e + ': Enter on Initial CS goes to %s, not %Xh' % (seen['current'], header.entry_point))
+    expect_state(driver, lambda s: s['current'] == [header.entry_point] and s['cursor'] == header.entry_point,
+                 lambda s: e + ': Enter on Initial CS goes to %s, not %Xh' % (s['current'], header.entry_point))
     # The first entry's first byte: Home, a row down and on to 1Eh.
     driver.press('Home', 'ArrowDown', *['ArrowRight'] * 14)
     first = header.fields[len(WORDS)]
-    seen = wait_for(driver, lambda s: s['cursor'] == first[0])
-    page.check(seen['cursor'] == first[0] and seen['line'] == header.line_of(first[2]),
-               e + ': the keys put the cursor at %s lighting line %s, not on entry 1' % (seen['cursor'], seen['line']))
+    expect_state(driver, lambda s: s['cursor'] == first[0] and s['line'] == header.line_of(first[2]),
+                 lambda s: e + ': the keys put the cursor at %s lighting line %s, not on entry 1'
+                 % (s['cursor'], s['line']))
     driver.press('Enter')
-    seen = wait_for(driver, lambda s: s['current'] == [header.targets[0]])
-    page.check(seen['current'] == [header.targets[0]] and seen['marked'] == [header.targets[0], header.targets[0] + 1],
-               e + ': Enter on entry 1 goes to %s (marked %s), not %Xh' % (seen['current'], seen['marked'],
-                                                                         header.targets[0]))
+    seen = expect_state(driver, lambda s: s['current'] == [header.targets[0]] and
+                        s['marked'] == [header.targets[0], header.targets[0] + 1],
+                        lambda s: e + ': Enter on entry 1 goes to %s (marked %s), not %Xh'
+                        % (s['current'], s['marked'], header.targets[0]))
+    if seen is None:
+        return
     # On to the report, where the next line down from a chosen one
     # selects the next field.
     report = page.control(driver, 'Report')
@@ -511,18 +510,17 @@ def check_header_bytes_keyboard(driver, url):
     line = seen['line'] + 1
     label = header.lines[line].lstrip('\t')
     field = next(f for f in header.fields if f[2] == label)
-    seen = wait_for(driver, lambda s: s['line'] == line and s['selected'] == list(range(field[0], field[0] + field[1])))
-    page.check(seen['selected'] == list(range(field[0], field[0] + field[1])),
-               e + ': ArrowDown in the report onto %r selects %s' % (header.lines[line], seen['selected']))
+    expect_state(driver, lambda s: s['line'] == line and s['selected'] == list(range(field[0], field[0] + field[1])),
+                 lambda s: e + ': ArrowDown in the report onto %r selects %s' % (header.lines[line], s['selected']))
     # A byte clicked: the Stack Offset's first byte.
     driver.script('arguments[0].focus()', grid)
     driver.press('Home')
-    wait_for(driver, lambda s: s['cursor'] == 0)
+    expect_state(driver, lambda s: s['cursor'] == 0, e + ': Home puts the cursor at 0')
     cell = driver.script("return arguments[0].querySelectorAll('.byte')[16]", grid)
     cell.click()
-    seen = wait_for(driver, lambda s: s['cursor'] == 16)
-    page.check(seen['cursor'] == 16 and seen['line'] == header.line_of('Stack Offset') and seen['selected'] == [16, 17],
-               e + ': a click on byte 10h lights line %s and selects %s' % (seen['line'], seen['selected']))
+    expect_state(driver, lambda s: s['cursor'] == 16 and s['line'] == header.line_of('Stack Offset') and
+                 s['selected'] == [16, 17],
+                 lambda s: e + ': a click on byte 10h lights line %s and selects %s' % (s['line'], s['selected']))
 
 
 def check_not_mz_after(driver, url, f):

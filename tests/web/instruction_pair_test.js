@@ -11,11 +11,10 @@
 
 const path = require('path');
 const { checks } = require('./checks.js');
-const { siteModules } = require('./site_scripts.js');
+const { pageModules } = require('./site_scripts.js');
 
 const site = path.resolve(process.argv[2]);
-const { Disassembler, InstructionPair } = siteModules(site,
-    ['wasm-module.js', 'disassembler.js', 'instruction-pair.js'], ['Disassembler', 'InstructionPair']);
+const { Disassembler, InstructionPair } = pageModules(['Disassembler', 'InstructionPair'], { site });
 
 const { check, finish } = checks('instruction pair');
 

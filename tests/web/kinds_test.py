@@ -26,8 +26,9 @@ import re
 import struct
 import subprocess
 
-import byte_view_test
+import fixtures
 import page_driver as page
+from fixtures import Pair
 
 LOAD_SEGMENT = 0x1234
 MOVED_PARAGRAPHS = 3
@@ -53,30 +54,18 @@ def program(moved=0, changed=False, dropped=0):
         code += b'\xE8' + struct.pack('<h', 0x20) + b'\x90' * 3
     if changed:
         code[CHANGED_AT] = 0x40
-    listed = words[:len(words) - dropped]
-    table = b''.join(struct.pack('<HH', word, 0) for word in listed)
-    header_size = (28 + len(table) + 15) // 16 * 16
-    total = header_size + len(code)
-    exe = page.header(last_page=total % 512, pages=(total + 511) // 512, relocations=len(listed),
-                      paragraphs=header_size // 16, sp=0x100) + table + bytes(header_size - 28 - len(table)) + code
+    exe = fixtures.program(bytes(code), [(word, 0) for word in words[:len(words) - dropped]])
     return exe, bytes(code), words
-
-
-def loaded(image, words, segment):
-    """The load image as a loader leaves it at segment: each word plus it."""
-    dump = bytearray(image)
-    for word in words:
-        struct.pack_into('<H', dump, word, (struct.unpack_from('<H', dump, word)[0] + segment) % 0x10000)
-    return bytes(dump)
 
 
 def state(driver):
     return page.call(driver, 'kinds-state')
 
 
-def wait_for(driver, condition, timeout=10):
-    """The state once condition holds of it, or the last one seen."""
-    return page.wait_until(lambda: state(driver), condition, timeout)
+def expect_state(driver, condition, message, timeout=10):
+    """The state once condition holds of it; else None, and a failure that
+    says message (or message of the state seen last)."""
+    return page.expect(lambda: state(driver), condition, message, timeout)
 
 
 def vondle_lines(path):
@@ -120,17 +109,17 @@ def walk_blocks(driver, pair, where, shown, limit=None):
     for n, (start, _, _) in enumerate(pair.blocks[:limit]):
         page.control(driver, 'Next difference').click()
         want = pair.status(start)
-        seen = wait_for(driver, lambda s: s['status'] == want)
-        if not page.check(seen['status'] == want, where + ': at block %d the status says %r, not %r'
-                          % (n + 1, seen['status'], want)):
+        if not expect_state(driver, lambda s: s['status'] == want,
+                            lambda s: where + ': at block %d the status says %r, not %r' % (n + 1, s['status'], want)):
             return
         keep_instructions(driver, pair, where + ', block %d' % (n + 1), shown)
 
 
 def keep_instructions(driver, pair, where, shown):
     """The lines both instruction regions show, as the file's bytes from
-    where the rule's line says decoding starts, once they are there."""
-    seen = wait_for(driver, lambda s: s['rule'] is not None and s['instructions'][0])
+    where the rule's line says decoding starts, once they are there (a
+    block with none shows no rule)."""
+    seen = page.wait_until(lambda: state(driver), lambda s: s['rule'] is not None and s['instructions'][0])
     if seen['rule'] is None:
         return
     start = (int(re.match(r'Decoding starts at ([0-9A-F]{8})h', seen['rule']).group(1), 16) - pair.origin) % (1 << 32)
@@ -159,11 +148,9 @@ def ip_of(pair, offset):
 
 
 def check_image(driver, pair, words, where, shown):
-    seen = wait_for(driver, lambda s: s['summary'] is not None)
     want = '%d relocated words differ, all by %04Xh. File2 looks loaded at segment %04Xh.' % (
         2 * CALLS, LOAD_SEGMENT, LOAD_SEGMENT)
-    page.check(seen['summary'] == want, where + ': the summary says %r, not %r' % (seen['summary'], want))
-    check_headers(pair, seen, where)
+    seen = expect_summary(driver, pair, want, where)
     page.check(seen['map'] and all(colour == seen['map'][0][2] for _, _, colour in seen['map']) and
                len(seen['map']) == len(pair.rows),
                where + ': the map marks %d rows in %s, not %d in one colour'
@@ -173,35 +160,35 @@ def check_image(driver, pair, words, where, shown):
     page.check(seen['marks'] and all(mark['text'] == 'relocated' and not mark['dim'] for mark in seen['marks']),
                where + ': the report\'s rows in view are marked %s' % [m['text'] for m in seen['marks']])
     page.control(driver, 'Hide relocated words').click()
-    seen = wait_for(driver, lambda s: s['map'] == [])
-    page.check(seen['map'] == [] and seen['marks'] and all(mark['dim'] for mark in seen['marks']) and
-               not page.control(driver, 'Next difference').enabled(),
-               where + ': with relocated words hidden the map keeps %d marks, the report\'s rows %s dimmed, Next is %s'
-               % (len(seen['map']), [m['dim'] for m in seen['marks']],
-                  'enabled' if page.control(driver, 'Next difference').enabled() else 'disabled'))
+    expect_state(driver, lambda s: s['map'] == [] and s['marks'] and all(mark['dim'] for mark in s['marks']) and
+                 not page.control(driver, 'Next difference').enabled(),
+                 lambda s: where + ': with relocated words hidden the map keeps %d marks, the report\'s rows %s dimmed, '
+                 'Next is %s' % (len(s['map']), [m['dim'] for m in s['marks']],
+                                 'enabled' if page.control(driver, 'Next difference').enabled() else 'disabled'))
     page.control(driver, 'Hide relocated words').click()
 
 
 def check_moved(driver, pair, words, where, shown):
-    seen = wait_for(driver, lambda s: s['summary'] is not None)
     moved_words = [w for w in words[0] if pair.byte(0, w) != pair.byte(1, w) or pair.byte(0, w + 1) != pair.byte(1, w + 1)]
-    want = '%d relocated words differ, all by %04Xh.' % (len(moved_words), MOVED_PARAGRAPHS)
-    page.check(seen['summary'] == want, where + ': the summary says %r, not %r' % (seen['summary'], want))
-    check_headers(pair, seen, where)
+    seen = expect_summary(driver, pair, '%d relocated words differ, all by %04Xh.' % (len(moved_words), MOVED_PARAGRAPHS),
+                          where)
     page.check(seen['entries'] == 'Relocation entries, matched by number: %d the same' % len(words[0]),
                where + ': the entries matched say %r' % seen['entries'])
     page.control(driver, 'Hide relocated words').click()
     code = [block for block in pair.blocks if not any(w <= block[0] < w + 2 for w in words[0])]
     want = '1 block differs (%d rows of the report): Next difference goes to the first.' % len(pair.rows)
-    seen = wait_for(driver, lambda s: s['status'] == want)
-    if not page.check(len(code) == 1 and seen['status'] == want, where + ': with relocated words hidden the status '
-                      'says %r, not %r (code blocks %s)' % (seen['status'], want, code)):
+    if not page.check(len(code) == 1, where + ': the blocks of code are %s, not one' % code) or \
+            not expect_state(driver, lambda s: s['status'] == want,
+                             lambda s: where + ': with relocated words hidden the status says %r, not %r'
+                             % (s['status'], want)):
         return
     page.control(driver, 'Next difference').click()
     start = code[0][0]
     want = pair.status(start).replace('block %d of %d' % (pair.block_at(start) + 1, len(pair.blocks)), 'block 1 of 1')
-    seen = wait_for(driver, lambda s: s['status'] == want and s['instructions'][0])
-    if not page.check(seen['status'] == want, where + ': Next gives %r, not %r' % (seen['status'], want)):
+    seen = expect_state(driver, lambda s: s['status'] == want and s['instructions'][0],
+                        lambda s: where + ': Next gives %r, not %r (the instructions %s)'
+                        % (s['status'], want, s['instructions']))
+    if not seen:
         return
     keep_instructions(driver, pair, where + ', the changed instruction', shown)
     # The changed instruction's line, marked on both sides.
@@ -221,18 +208,29 @@ def check_moved(driver, pair, words, where, shown):
         .find((row) => row.cells[0].innerText === arguments[0]).cells[2]''', line['cells'][0])
     driver.script("arguments[0].scrollIntoView({ block: 'center' })", cell)
     cell.click()
-    grids = byte_view_test.wait_for(driver, lambda s: s['status'].startswith(pair.address(at) + ':'))
-    for n, rows in enumerate(grids['sides']):
+    grids = page.expect(lambda: page.call(driver, 'byte-view-state'),
+                        lambda s: s['status'].startswith(pair.address(at) + ':'),
+                        lambda s: where + ': the line at %s chosen moves the cursor: %r' % (line['cells'][0], s['status']))
+    for n, rows in enumerate(grids['sides'] if grids else []):
         selected = [int(row['address'][0][:-1], 16) - pair.origin + k for row in rows
                     for k, c in enumerate(row['cells']) if c['selected']]
         page.check(selected == list(range(at, at + length)), where + ': the line at %s chosen selects %s of File%d'
                    % (line['cells'][0], selected, n + 1))
     # The start a byte later: the rule's line says so.
     page.control(driver, 'Start a byte later').click()
-    seen = wait_for(driver, lambda s: s['rule'] and '1 byte after the rule\'s start' in s['rule'])
-    page.check(seen['rule'] and '1 byte after the rule\'s start' in seen['rule'],
-               where + ': Start a byte later gives %r' % seen['rule'])
+    expect_state(driver, lambda s: s['rule'] and '1 byte after the rule\'s start' in s['rule'],
+                 lambda s: where + ': Start a byte later gives %r' % s['rule'])
     page.control(driver, 'Hide relocated words').click()
+
+
+def expect_summary(driver, pair, want, where):
+    """The state once the summary of the relocated words says want (or,
+    with a failure, when it has not), its two headers checked against
+    vondle's reports."""
+    seen = expect_state(driver, lambda s: s['summary'] == want,
+                        lambda s: where + ': the summary says %r, not %r' % (s['summary'], want)) or state(driver)
+    check_headers(pair, seen, where)
+    return seen
 
 
 def check_inspector(pair, seen, words, offset, where):
@@ -279,11 +277,11 @@ def pairs():
     dropped_exe, dropped_image, _ = program(dropped=1)
     dropped = bytearray(dropped_exe)
     struct.pack_into('<H', dropped, len(dropped) - len(dropped_image) + words[-1], 0x4321)
-    files = {name: page.write('kinds/' + name, data) for name, data in (
-        ('PROG.EXE', exe), ('PROG.DMP', loaded(image, words, LOAD_SEGMENT)), ('MOVED.EXE', moved_exe),
-        ('DROPPED.EXE', bytes(dropped)), ('A.BIN', page.pattern(300, 5)),
-        ('B.BIN', bytes((b + (1 if 40 <= i < 44 or i == 200 else 0)) % 256 for i, b in enumerate(page.pattern(300, 5)))),
-        ('SAMPLE1.EXE', page.sample('PROG.EXE')), ('SAMPLE2.EXE', page.sample('PROG2.EXE')))}
+    files = {name: fixtures.write('kinds/' + name, data) for name, data in (
+        ('PROG.EXE', exe), ('PROG.DMP', fixtures.loaded(image, words, LOAD_SEGMENT)), ('MOVED.EXE', moved_exe),
+        ('DROPPED.EXE', bytes(dropped)), ('A.BIN', fixtures.pattern(300, 5)),
+        ('B.BIN', bytes((b + (1 if 40 <= i < 44 or i == 200 else 0)) % 256 for i, b in enumerate(fixtures.pattern(300, 5)))),
+        ('SAMPLE1.EXE', fixtures.sample('PROG.EXE')), ('SAMPLE2.EXE', fixtures.sample('PROG2.EXE')))}
     listed = lambda count: words[:count]
     return [
         ('a program against its image loaded at %04Xh' % LOAD_SEGMENT, 'PROG.EXE', 'PROG.DMP', [words, None],
@@ -308,8 +306,8 @@ def check_kinds(driver, url):
     shown = []
     for what, first, second, words, run in table:
         here = e + ', ' + what
-        pair = byte_view_test.Pair([files[first], files[second]], '', 0 if second.endswith('.EXE') else 0x100)
-        if byte_view_test.run_pair(driver, pair, here) is None:
+        pair = Pair([files[first], files[second]], '', 0 if second.endswith('.EXE') else 0x100)
+        if page.run_pair(driver, pair, here) is None:
             continue
         run(driver, pair, words, here, shown)
     listing = os.path.join(page.WORK, driver.engine + '-shown-instructions.json')

@@ -1,18 +1,19 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """What every test of the browser page shares (tests/web/page_test.py runs
-them, tests/web/byte_view_test.py and tests/web/header_bytes_test.py hold
-the byte views' checks), imported as `page`:
+the checks, each area's in a module of its own), imported as `page`:
 
   - where things are: SITE (build-web/site), NATIVE (the native build's
     programs), WORK (a scratch folder), NODE_MODULES, set by configure();
-  - the record of checks: check(condition, what) and failures;
-  - fixtures: header() and pattern() make bytes, write() puts them in
-    WORK/files;
+  - the one record of checks: check(condition, what), expect(read,
+    condition, message) for a state the page reaches in its own time,
+    held(what, run) to run one check to its end whatever it raises, and
+    failures;
   - the native programs on the same files: native_run(), shell_run(),
-    program_name(), report_rows(), skipped();
+    program_name(), view_text();
   - the page driven as a user drives it: open_page(), control() (the one
-    control shown with that name), pick(), run_case(), tab_to(),
-    wait_for_end(), report_text(), message(), wait_until();
+    control shown with that name), pick(), run_case(), run_pair(),
+    run_with_file_gone(), tab_to(), wait_for_end(), run_ended(),
+    report_text(), message(), wait_until();
   - the scripts that read the page, each a file of tests/web/probes/ that
     ESLint reads: call(driver, 'name', ...) runs probes/name.js's function
     (after the probes its /* global */ comment names), call_async() one
@@ -21,15 +22,15 @@ the byte views' checks), imported as `page`:
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import time
+import traceback
 
 import browsers
+import fixtures
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SAMPLES = os.path.join(HERE, '..', '..', 'samples')
 PROBES = os.path.join(HERE, 'probes')
 SITE = NATIVE = WORK = NODE_MODULES = None
 failures = []
@@ -38,6 +39,7 @@ failures = []
 def configure(site, native, work, node_modules):
     global SITE, NATIVE, WORK, NODE_MODULES
     SITE, NATIVE, WORK, NODE_MODULES = (os.path.abspath(a) for a in (site, native, work, node_modules))
+    fixtures.NATIVE, fixtures.WORK = NATIVE, WORK
 
 
 def check(condition, what):
@@ -45,6 +47,48 @@ def check(condition, what):
         failures.append(what)
         print('web: FAILED: ' + what, file=sys.stderr)
     return condition
+
+
+def wait_until(read, condition, timeout=10):
+    """What read() gives once condition holds of it, or the last it gave
+    when timeout seconds have gone."""
+    deadline = time.time() + timeout
+    while True:
+        seen = read()
+        if condition(seen) or time.time() > deadline:
+            return seen
+        time.sleep(0.02)
+
+
+def expect(read, condition, message, timeout=10):
+    """What read() gives once condition holds of it; None, and a failure,
+    when it does not hold within timeout seconds: a check waits for the
+    state it checks, and wins no race. The failure says message and what
+    read() gave last; message may be a function of that, to say the part
+    of it that matters."""
+    seen = wait_until(read, condition, timeout)
+    if condition(seen):
+        return seen
+    check(False, message(seen) if callable(message) else '%s (last read: %s)' % (message, shortened(seen)))
+    return None
+
+
+def shortened(value, length=400):
+    text = repr(value)
+    return text if len(text) <= length else text[:length] + '...'
+
+
+def held(what, run):
+    """Runs one check, run(); what it raises is a failure of its own, and
+    the next check runs all the same. Whether it held: no failure while
+    it ran."""
+    before = len(failures)
+    try:
+        run()
+    except Exception as error:  # a control missing, a driver refusing
+        traceback.print_exc()
+        check(False, '%s: %s' % (what, (str(error).splitlines() or [repr(error)])[0]))
+    return len(failures) == before
 
 
 # ---- the scripts that read the page ----------------------------------------
@@ -78,30 +122,6 @@ def call(driver, name, *args):
 def call_async(driver, name, *args, timeout=900):
     return driver.async_script(probe_source(name) + '%s.apply(null, arguments);' % probe_function(name), *args,
                                timeout=timeout)
-
-
-# ---- fixtures --------------------------------------------------------------
-
-def header(signature=0x5A4D, last_page=0, pages=1, relocations=0, paragraphs=2, min_extra=0,
-           max_extra=0xFFFF, ss=0, sp=0, checksum=0, ip=0, cs=0, table=0x1C, overlay=0):
-    return struct.pack('<14H', signature, last_page, pages, relocations, paragraphs, min_extra,
-                       max_extra, ss, sp, checksum, ip, cs, table, overlay)
-
-
-def pattern(length, step=7):
-    return bytes((i * step + 3) % 256 for i in range(length))
-
-
-def write(name, data):
-    path = os.path.join(WORK, 'files', name)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, 'wb') as f:
-        f.write(data)
-    return path
-
-
-def sample(name):
-    return open(os.path.join(SAMPLES, name), 'rb').read()
 
 
 # ---- the native programs ---------------------------------------------------
@@ -143,34 +163,6 @@ def shell_run(command, n):
     done = subprocess.run(['bash', '-c', command], cwd=os.path.join(WORK, 'native', str(n)), stdout=subprocess.PIPE,
                           env=dict(os.environ, PATH=NATIVE + ':' + os.environ['PATH']))
     return done.stdout, done.returncode
-
-
-ROW = re.compile(rb'^ *([0-9A-F]+)h    ([0-9A-F]{2})h    ([0-9A-F]{2})h$')
-
-
-def report_rows(output):
-    """tresk's rows: (line, address, File1's byte, File2's byte) each."""
-    lines = output.split(b'\n')
-    rows = []
-    if b'-------  -----  -----' in lines:
-        for n in range(lines.index(b'-------  -----  -----') + 1, len(lines)):
-            m = ROW.match(lines[n])
-            if not m:
-                break
-            rows.append((n, int(m.group(1), 16), int(m.group(2), 16), int(m.group(3), 16)))
-    return rows
-
-
-def word_at(data, at):
-    """The word the programs read at an offset: a byte past the end reads FFh."""
-    return struct.unpack('<H', (data[at:at + 2] + b'\xff\xff')[:2])[0]
-
-
-def skipped(data):
-    """The bytes tresk skips at the start of a file: an MZ header's."""
-    if data[:2] != b'MZ':
-        return 0
-    return 16 * word_at(data, 8)
 
 
 def view_text(output):
@@ -218,21 +210,33 @@ def clear_message(driver):
     driver.script("document.querySelector('[role=tabpanel]:not([hidden]) .message').textContent = ''")
 
 
+def run_ended(text):
+    """Whether the message line says the run is over."""
+    return any(word in text for word in ('Done', 'Cancelled', 'The run failed', 'No file', 'can no longer'))
+
+
 def wait_for_end(driver, timeout=120):
-    ends = ('Done', 'Cancelled', 'The run failed', 'No file', 'can no longer')
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        text = message(driver)
-        if any(word in text for word in ends):
-            return text
-        time.sleep(0.05)
-    raise AssertionError('no end of the run within %d s (message %r)' % (timeout, message(driver)))
+    end = wait_until(lambda: message(driver), run_ended, timeout)
+    if not run_ended(end):
+        raise AssertionError('no end of the run within %d s (message %r)' % (timeout, end))
+    return end
 
 
 def pick(driver, label, path):
     element = control(driver, label)
     driver.script("arguments[0].value = ''", element)
     element.pick(path)
+
+
+def run_with_file_gone(driver, label, name):
+    """Run, with the file picked for label deleted after it was picked: the
+    line the run ends with."""
+    gone = fixtures.write(name, b'here a moment')
+    pick(driver, label, gone)
+    os.remove(gone)
+    clear_message(driver)
+    control(driver, 'Run').click()
+    return wait_for_end(driver)
 
 
 def report_text(driver):
@@ -260,6 +264,17 @@ def run_case(driver, case):
     return wait_for_end(driver)
 
 
+def run_pair(driver, pair, where):
+    """Runs a pair (fixtures.Pair) in the Compare tool; the byte view's
+    state once its status tells of the pair, or None, and a failure."""
+    end = run_case(driver, pair.case())
+    if not check(end.startswith('Done'), where + ': the run ended with %r' % end):
+        return None
+    return expect(lambda: call(driver, 'byte-view-state'), lambda seen: seen['status'] == pair.first_status(),
+                  lambda seen: where + ': the status at the start says %r, not %r' % (seen['status'],
+                                                                                     pair.first_status()))
+
+
 def tab_to(driver, name, limit=40, back=False):
     """Tab (Shift+Tab, back) until the focused element is the control
     named name."""
@@ -269,18 +284,6 @@ def tab_to(driver, name, limit=40, back=False):
         if driver.focused() == target:
             return target
     raise AssertionError('Tab never reaches ' + name)
-
-
-def wait_until(read, condition, timeout=10):
-    """What read() gives once condition holds of it, or the last it gave
-    when timeout seconds have gone: each check waits for the state it then
-    checks, and wins no race."""
-    deadline = time.time() + timeout
-    while True:
-        seen = read()
-        if condition(seen) or time.time() > deadline:
-            return seen
-        time.sleep(0.02)
 
 
 def resident_kib(driver):

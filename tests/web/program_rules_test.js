@@ -15,7 +15,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { checks } = require('./checks.js');
-const { siteModules } = require('./site_scripts.js');
+const { pageModules } = require('./site_scripts.js');
 
 const [site, native] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'program-rules-'));
@@ -23,7 +23,7 @@ process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
 
 const { check, finish } = checks('program rules');
 
-const rules = siteModules(site, ['wasm-module.js', 'program-rules.js'], ['ProgramRules']).ProgramRules;
+const rules = pageModules(['ProgramRules'], { site }).ProgramRules;
 
 // ---- fixtures ---------------------------------------------------------
 

@@ -9,16 +9,10 @@
 //   node tests/web/relocated_words_test.js
 'use strict';
 
-const fs = require('fs');
-const path = require('path');
-const vm = require('vm');
-const { checks } = require('./checks');
+const { checks } = require('./checks.js');
+const { pageModules } = require('./site_scripts.js');
 
-const context = vm.createContext({});
-for (const name of ['byte-grid.js', 'relocated-words.js'])
-    vm.runInContext(fs.readFileSync(path.join(__dirname, '..', '..', 'web', name), 'utf8'), context);
-vm.runInContext('this.RelocatedWords = RelocatedWords;', context);
-const { RelocatedWords } = context;
+const { RelocatedWords } = pageModules(['RelocatedWords']);
 const { check, finish } = checks('relocated words');
 
 // A header layout as ProgramRules.headerLayout gives one, its entries

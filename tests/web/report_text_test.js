@@ -7,15 +7,13 @@
 //   node tests/web/report_text_test.js
 'use strict';
 
-const fs = require('fs');
-const path = require('path');
-const vm = require('vm');
+const { checks } = require('./checks.js');
+const { pageModules } = require('./site_scripts.js');
 
-const source = fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'report-view.js'), 'utf8');
-const context = vm.createContext({ TextDecoder, Blob, URL, setTimeout,
-    getComputedStyle: () => ({ paddingTop: '0', paddingBottom: '0', lineHeight: '16' }) });
-vm.runInContext(source + '\nthis.ReportView = ReportView;', context);
-const byteText = context.ReportView.byteText;
+const { ReportView } = pageModules(['ReportView'], { globals: { Blob, URL, setTimeout,
+    getComputedStyle: () => ({ paddingTop: '0', paddingBottom: '0', lineHeight: '16' }) } });
+const byteText = ReportView.byteText;
+const { check, finish } = checks('report text');
 
 const R = '\uFFFD';
 const cases = [
@@ -36,14 +34,6 @@ const cases = [
     ['a leading byte order mark is kept', [0xEF, 0xBB, 0xBF, 0x41], '\uFEFFA'],
     ['a real U+FFFD', [0xEF, 0xBF, 0xBD], R],
 ];
-
-let failures = 0;
-function check(ok, what) {
-    if (!ok) {
-        console.log('report text: FAILED: ' + what);
-        ++failures;
-    }
-}
 
 // The edges of each form, alone and after a bad byte: UTF-8 throughout
 // is decoded by the browser's decoder, anything else by the view's own.
@@ -96,7 +86,7 @@ function fakePre() {
 }
 const marks = { replaceChildren: () => {} };
 const pre = fakePre();
-const view = context.ReportView.create(pre, marks);
+const view = ReportView.create(pre, marks);
 const report = Buffer.from('\n\nFile1: pr\u00F6g %s.EXE\nFile2: \u00FCn\u00EF.exe\n', 'utf8');
 check(view.show(new Uint8Array(report)) === true, 'a small report is shown whole');
 check(pre.textContent === view.text() && view.text() === report.toString('utf8'), 'the view holds the text');
@@ -114,7 +104,7 @@ const rows = 1700000;
 const rowText = (n) => ('      ' + n.toString(16).toUpperCase()).slice(-7) + 'h    00h    01h';
 const longReport = Buffer.from(Array.from({ length: rows }, (unused, n) => rowText(n)).join('\n') + '\n');
 const longPre = fakePre();
-const longView = context.ReportView.create(longPre, marks);
+const longView = ReportView.create(longPre, marks);
 check(longView.show(new Uint8Array(longReport)) === false, 'a report of ' + longReport.length + ' bytes is shown in part');
 check(longView.lineCount() === rows && longView.shownLineCount() < rows, 'its lines: ' + longView.lineCount() +
     ', ' + longView.shownLineCount() + ' shown');
@@ -124,6 +114,4 @@ for (const line of [rows - 1, 1234567, 5]) {
         'line ' + line + ' chosen: ' + JSON.stringify(longView.lineText(line)) + ', ' + longPre.dataset.chosenLines);
 }
 
-if (failures > 0)
-    process.exit(1);
-console.log('report text: ' + (cases.length + 12) + ' cases passed');
+finish((count) => count + ' checks passed');

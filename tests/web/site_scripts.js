@@ -1,24 +1,54 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The built site's scripts under node, run in one context as the page's
-// <script src> elements run them, programs.js first, and the modules
-// a test names taken out of it:
+// The page's scripts under node, for every node test of tests/web/: the
+// modules a test names, each run from the scripts that define it and the
+// ones it uses, in one context in the page's order, as the page's
+// <script src> elements run them. Where each script lies is said here
+// alone (kScripts).
 //
-//   const { ProgramRules } = siteModules(site, ['wasm-module.js', 'program-rules.js'], ['ProgramRules']);
+//   const { ProgramRules } = pageModules(['ProgramRules'], { site });
+//   const { ReportView } = pageModules(['ReportView'], { globals: { TextDecoder } });
+//
+// site is the built site (build-web/site), for the modules that need its
+// programs.js; without it the scripts are read from the tree's web/.
+// globals are the names the context gives the scripts besides a
+// browser's few that node has too (kBrowser), or a context the test made
+// (vm.createContext) to run them in.
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
 const vm = require('vm');
 
-function siteModules(site, scripts, names) {
-    const context = vm.createContext({ atob, TextDecoder, TextEncoder, WebAssembly });
-    const sources = ['programs.js'].concat(scripts).map((name) => fs.readFileSync(path.join(site, name), 'utf8'));
-    const exported = names.map((name) => 'this.' + name + ' = ' + name + ';');
-    vm.runInContext(sources.concat(exported).join('\n'), context);
+const kWeb = path.join(__dirname, '..', '..', 'web');
+const kBrowser = { atob, TextDecoder, TextEncoder, WebAssembly };
+
+// Each module: its scripts and the scripts before it that it uses, in the
+// order web/index.html loads them, as paths under web/ and the site.
+const kScripts = {
+    DifferenceBlocks: ['byte-grid.js', 'difference-blocks.js'],
+    Disassembler: ['programs.js', 'wasm-module.js', 'disassembler.js'],
+    DravelinRunner: ['programs.js', 'runner.js'],
+    FileWindowFs: ['worker/file-window-fs.js'],
+    InstructionPair: ['programs.js', 'wasm-module.js', 'disassembler.js', 'instruction-pair.js'],
+    ProgramRules: ['programs.js', 'wasm-module.js', 'program-rules.js'],
+    RelocatedWords: ['byte-grid.js', 'relocated-words.js'],
+    ReportView: ['report-view.js'],
+};
+
+function pageModules(names, { site = kWeb, globals = {} } = {}) {
+    const unknown = names.filter((name) => !kScripts[name]);
+    if (unknown.length > 0)
+        throw new Error('tests/web/site_scripts.js lists no scripts of ' + unknown.join(', '));
+    const context = vm.isContext(globals) ? globals : vm.createContext(Object.assign({}, kBrowser, globals));
+    const scripts = [...new Set(names.flatMap((name) => kScripts[name]))];
+    for (const script of scripts)
+        vm.runInContext(fs.readFileSync(path.join(site, script), 'utf8'), context, { filename: script });
+    // The scripts declare their modules with const, which a later script
+    // sees but the global object does not hold.
     const modules = {};
     for (const name of names)
-        modules[name] = context[name];
+        modules[name] = vm.runInContext(name, context);
     return modules;
 }
 
-module.exports = { siteModules };
+module.exports = { pageModules };

@@ -19,6 +19,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const vm = require('vm');
+const { checks } = require('./checks.js');
+const { pageModules } = require('./site_scripts.js');
 
 const [site, native] = process.argv.slice(2).map((p) => path.resolve(p));
 const samples = path.join(__dirname, '..', '..', 'samples');
@@ -116,12 +118,7 @@ function page(workerMayRead) {
             this.ended = true;
         }
     }
-    const context = browserGlobal({ Blob, URL, Worker });
-    for (const name of ['programs.js', 'runner.js'])
-        vm.runInContext(fs.readFileSync(path.join(site, name), 'utf8'), context, { filename: name });
-    // The page's scripts declare their modules with const, which a later
-    // script of the page sees but the global object does not hold.
-    return { DravelinRunner: vm.runInContext('DravelinRunner', context) };
+    return pageModules(['DravelinRunner'], { site, globals: browserGlobal({ Blob, URL, Worker }) });
 }
 
 function nativeRun(program, args, files) {
@@ -136,14 +133,7 @@ function nativeRun(program, args, files) {
     }
 }
 
-let failures = 0;
-function check(ok, what) {
-    if (!ok) {
-        console.log('worker requests: FAILED: ' + what);
-        ++failures;
-    }
-    return ok;
-}
+const { check, finish } = checks('worker requests');
 
 async function main() {
     const files = {};
@@ -174,12 +164,15 @@ async function main() {
         }
     }
     check(reached.length === 0, 'a run called ' + [...new Set(reached)].join(', '));
-    console.log('worker requests: ' + count + ' runs in the page\'s worker, no network interface called: ' +
-        (failures ? 'FAILED ' + failures : 'passed'));
-    process.exitCode = failures ? 1 : 0;
+    return count;
 }
 
-main().catch((error) => {
-    console.log('worker requests: FAILED: ' + (error && error.stack || error));
-    process.exitCode = 1;
-});
+(async () => {
+    let count = 0;
+    try {
+        count = await main();
+    } catch (error) {
+        check(false, 'the runs stopped: ' + (error && error.stack || error));
+    }
+    finish(() => count + ' runs in the page\'s worker, no network interface called: passed');
+})();

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Watches, from inside the page, what a driver may not report, installed
 // after each load: console errors and warnings, uncaught errors, requests
-// the page's policy refused; each worker's messages and its end; every
-// value the progress bars take; the Blobs Save hands the browser; the
-// text given to the clipboard. Read back as window.__probe.
+// the page's policy refused; each worker's messages and when the page
+// ended it (terminate()); every value the progress bars take; the Blobs
+// Save hands the browser; the text given to the clipboard. Read back as
+// window.__probe.
 'use strict';
 
 function pageWatch() {
@@ -27,6 +28,11 @@ function pageWatch() {
         const seen = { messages: [] };
         probe.workers.push(seen);
         worker.addEventListener('message', (event) => seen.messages.push([performance.now(), event.data && event.data.kind]));
+        const terminate = worker.terminate.bind(worker);
+        worker.terminate = () => {
+            seen.ended = performance.now();
+            terminate();
+        };
         return worker;
     };
     window.Worker.prototype = PageWorker.prototype;

@@ -1,0 +1,152 @@
+# SPDX-License-Identifier: BSD-2-Clause
+"""The shell both tools share, driven as a user drives it, for
+tests/web/page_test.py: runs by keyboard alone, Save's file, Copy and
+Copy command, the layout at 360 px and at 200 % zoom without sideways
+scrolling, an accessibility audit (axe-core) of the page's states, and
+the README's picture.
+"""
+import os
+
+import page_driver as page
+from fixtures import Pair
+from page_driver import call, call_async, check, clear_message, control, not_here, open_page, pick, probe, \
+    report_text, run_case, run_with_file_gone, tab_to, view_text, wait_for_end
+
+
+def saved_report(driver, downloads, name):
+    """What Save has given so far: the file the browser saved, once it is
+    whole, where the driver lets it save one (Chromium, Firefox), else the
+    last file the page handed the browser to save; None before either."""
+    if driver.engine == 'webkit':
+        saved = call_async(driver, 'saved-blob', timeout=30)
+        return bytes(saved) if saved is not None else None
+    path = os.path.join(downloads, name)
+    if not os.path.exists(path) or any(n.endswith(('.crdownload', '.part')) for n in os.listdir(downloads)):
+        return None
+    return open(path, 'rb').read()
+
+
+def check_save(driver, downloads, case, native):
+    """Save gives the report's exact bytes."""
+    run_case(driver, case)
+    for name in os.listdir(downloads):
+        os.remove(os.path.join(downloads, name))
+    control(driver, 'Save').click()
+    page.expect(lambda: saved_report(driver, downloads, case['program'] + '-report.txt'),
+                lambda saved: saved == native[0],
+                lambda saved: '%s: Save gives the exact report of %s %s (%s bytes, native %d)'
+                % (driver.engine, case['program'], ' '.join(native[2]), len(saved) if saved else None,
+                   len(native[0])), timeout=20)
+
+
+def check_copy(driver, case, native):
+    """Copy puts the report's text on the clipboard, Copy command the
+    command line: read back from the clipboard where the browser lets the
+    page read it, else what the page gave the clipboard."""
+    run_case(driver, case)
+    read = "const done = arguments[0]; navigator.clipboard.readText().then(done, (e) => done('refused: ' + e))"
+    for button, expected in (('Copy', view_text(native[0])),
+                             ('Copy command', control(driver, 'Command line').attribute('value'))):
+        control(driver, button).click()
+        got = driver.async_script(read, timeout=30)
+        if got.startswith('refused: '):
+            not_here(driver, 'the clipboard read back (%s); what %s gave it is checked' % (got, button))
+            got = (probe(driver, 'copied') or [None])[-1]
+        check(got == expected, '%s: %s gives %r' % (driver.engine, button, (got or '')[:60]))
+
+
+def check_keyboard(driver, url, f, natives):
+    open_page(driver, url)
+    tab_to(driver, 'First file').pick(f['PROG.EXE'])
+    tab_to(driver, 'Second file').pick(f['PROG2.EXE'])
+    tab_to(driver, 'Options')
+    driver.type_keys('-H100')
+    tab_to(driver, 'Run')
+    clear_message(driver)
+    driver.press('Enter')
+    wait_for_end(driver)
+    check(report_text(driver) == view_text(natives['-H100'][0]), driver.engine + ': a keyboard-only run of tresk')
+    # Tab on to the picture; the arrow keys and Enter choose a row.
+    tab_to(driver, 'Save')
+    tab_to(driver, 'Report')
+    # Back to the tools: Tab on past the page's end would leave it for the
+    # browser's own controls, which a headless Firefox does not give back.
+    tab_to(driver, 'Header', back=True)
+    driver.press('Enter')
+    tab_to(driver, 'File').pick(f['PROG.EXE'])
+    tab_to(driver, 'Leave out the relocation listing')
+    driver.press('Space')
+    tab_to(driver, 'Run')
+    clear_message(driver)
+    driver.press('Space')
+    wait_for_end(driver)
+    check(report_text(driver) == view_text(natives['-X'][0]), driver.engine + ': a keyboard-only run of vondle')
+
+
+def check_narrow(driver, url, f):
+    """At 360 px and at 200 % zoom nothing needs a sideways scroll."""
+    for width, scale in ((360, 1), (1100, 2)):
+        if not driver.zoom(width // scale, 800, scale):
+            if scale != 1:
+                not_here(driver, 'zoom (the driver sets no device scale)')
+                continue
+            driver.window(width, 800)
+        open_page(driver, url)
+        run_case(driver, {'program': 'tresk', 'files': [f['PROG.EXE'], f['PROG2.EXE']], 'options': ''})
+        shown = driver.script('return document.documentElement.clientWidth')
+        overflow = driver.script('return document.documentElement.scrollWidth - document.documentElement.clientWidth')
+        check(overflow <= 0, '%s: at %d CSS px the page scrolls sideways by %d px' % (driver.engine, shown, overflow))
+        for name in ('Compare', 'Header', 'First file', 'Second file', 'Options', 'Run', 'Save', 'Copy', 'Report'):
+            box = call(driver, 'box', control(driver, name))
+            check(box['right'] <= shown + 1, '%s: at %d CSS px %s lies inside the page' % (driver.engine, shown, name))
+    if not driver.zoom(None, None, None):
+        driver.window(1100, 900)
+
+
+def take_screenshot(driver, url, f, path):
+    """The README's picture: the two samples compared, at their last block:
+    the status saying what it is, both files' bytes and their instructions
+    there."""
+    driver.window(1300, 1150)
+    open_page(driver, url)
+    pair = Pair([f['PROG.EXE'], f['PROG2.EXE']], '', 0)
+    run_case(driver, pair.case())
+    grid = driver.script("return document.querySelector('#panel-compare .byte-grid')")
+    driver.script('arguments[0].focus()', grid)
+    driver.press('End', 'Shift+F6')
+    last = pair.status(pair.blocks[-1][0])
+    page.expect(lambda: (call(driver, 'byte-view-state')['status'], call(driver, 'kinds-state')['instructions']),
+                lambda seen: seen[0] == last and seen[1] and all(seen[1]), 'the picture: the last block and its instructions')
+    driver.script("document.querySelector('#panel-compare .byte-controls').scrollIntoView()")
+    driver.screenshot(path)
+    driver.window(1100, 900)
+
+
+def check_accessibility(driver, url, f, axe):
+    """axe-core's audit of the page at its start, after a run of each tool
+    and after a failed run: no violation."""
+    source = open(axe, encoding='utf-8').read()
+    open_page(driver, url)
+    driver.script(source + '\nwindow.axe = axe;')
+    def failed_run():
+        control(driver, 'Compare').click()
+        pick(driver, 'First file', f['PROG.EXE'])
+        run_with_file_gone(driver, 'Second file', 'gone.bin')
+
+    states = [('at the start', lambda: None),
+              ('after tresk', lambda: run_case(driver, {'program': 'tresk', 'files': [f['PROG.EXE'], f['PROG2.EXE']],
+                                                        'options': ''})),
+              ('after vondle', lambda: run_case(driver, {'program': 'vondle', 'files': [f['PROG.EXE']]})),
+              ('after a failed run', failed_run)]
+    for state, reach in states:
+        reach()
+        violations = call_async(driver, 'accessibility-audit', timeout=120)
+        check(violations == [], '%s: accessibility %s: %s' % (driver.engine, state, violations))
+
+
+def saves_and_copies(driver, url, downloads, by_args):
+    open_page(driver, url)
+    for args in ('PROG.EXE PROG2.EXE', 'café.exe', 'prög %s.EXE ünï.exe'):
+        check_save(driver, downloads, *by_args[args])
+    for args in ('PROG.EXE PROG2.EXE -H100', 'prög %s.EXE ünï.exe'):
+        check_copy(driver, *by_args[args])
