@@ -133,7 +133,7 @@ void expectSameBlocks(const FilePair& pair)
         std::size_t stretch = at / interval;
         if (at % interval == 0) {
             starts[stretch] = count;
-            // The page reads these bits as 1 and 2 (web/difference-blocks.js).
+            // The page reads these bits as 1 and 2 (web/compare/difference-blocks.js).
             flags[stretch] = at > 0 && differs(at - 1) && differs(at) ? 1 : 0;
             flags[stretch] |= 2;
         }

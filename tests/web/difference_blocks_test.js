@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The byte view's blocks (web/difference-blocks.js) under node, on pairs
+// The byte view's blocks (web/compare/difference-blocks.js) under node, on pairs
 // made here: the table of stretches tresk hands over, built here by its
 // definition (tresk/difference_blocks.h; tests/differential_test.cpp holds
 // tresk's own table to the same), and the files' bytes read through
@@ -11,16 +11,11 @@
 //   node tests/web/difference_blocks_test.js
 'use strict';
 
-const fs = require('fs');
-const path = require('path');
-const vm = require('vm');
 const { checks } = require('./checks');
+const { WEB, siteModules } = require('./site_scripts.js');
 
-const context = vm.createContext({ DOMException });
-for (const name of ['byte-grid.js', 'difference-blocks.js'])
-    vm.runInContext(fs.readFileSync(path.join(__dirname, '..', '..', 'web', name), 'utf8'), context);
-vm.runInContext('this.DifferenceBlocks = DifferenceBlocks;', context);
-const { DifferenceBlocks } = context;
+const { DifferenceBlocks } = siteModules(WEB, ['lib/sorted-search.js', 'compare/difference-blocks.js'],
+    ['DifferenceBlocks'], { DOMException });
 
 const { check, finish } = checks('difference blocks');
 

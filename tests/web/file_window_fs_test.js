@@ -9,10 +9,9 @@
 //   node tests/web/file_window_fs_test.js
 'use strict';
 
-const fs = require('fs');
-const path = require('path');
 const vm = require('vm');
 const { checks } = require('./checks.js');
+const { WEB, siteModules } = require('./site_scripts.js');
 
 const kErrnoIo = 29;
 const kErrnoNoEntry = 44;
@@ -72,8 +71,7 @@ function worker(withAsyncify) {
         };
     }
     vm.createContext(context);
-    const source = fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'worker', 'file-window-fs.js'), 'utf8');
-    vm.runInContext(source + '\nthis.FileWindowFs = FileWindowFs;', context);
+    context.FileWindowFs = siteModules(WEB, ['worker/file-window-fs.js'], ['FileWindowFs'], context).FileWindowFs;
     return { context, reads };
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Both files' instructions at a difference (web/instruction-pair.js over
+// Both files' instructions at a difference (web/compare/instruction-pair.js over
 // the site's disassembler) on pairs of code made here: where decoding
 // starts, the rows shown, their texts and marks, for a relative call
 // whose target moved, a changed instruction, one that changes length,
@@ -15,7 +15,8 @@ const { siteModules } = require('./site_scripts.js');
 
 const site = path.resolve(process.argv[2]);
 const { Disassembler, InstructionPair } = siteModules(site,
-    ['wasm-module.js', 'disassembler.js', 'instruction-pair.js'], ['Disassembler', 'InstructionPair']);
+    ['programs.js', 'lib/base64.js', 'engine/wasm-module.js', 'engine/disassembler.js', 'compare/instruction-pair.js'],
+    ['Disassembler', 'InstructionPair']);
 
 const { check, finish } = checks('instruction pair');
 

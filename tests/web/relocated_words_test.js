@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// What each difference is (web/relocated-words.js) under node, on tables
+// What each difference is (web/compare/relocated-words.js) under node, on tables
 // and bytes made here: the kind of each compared byte with both files MZ,
 // with one and with none; the summary of the relocated words that differ
 // (all by one constant, a memory image's load segment either way, groups
@@ -9,16 +9,11 @@
 //   node tests/web/relocated_words_test.js
 'use strict';
 
-const fs = require('fs');
-const path = require('path');
-const vm = require('vm');
 const { checks } = require('./checks');
+const { WEB, siteModules } = require('./site_scripts.js');
 
-const context = vm.createContext({});
-for (const name of ['byte-grid.js', 'relocated-words.js'])
-    vm.runInContext(fs.readFileSync(path.join(__dirname, '..', '..', 'web', name), 'utf8'), context);
-vm.runInContext('this.RelocatedWords = RelocatedWords;', context);
-const { RelocatedWords } = context;
+const { RelocatedWords } = siteModules(WEB, ['lib/hex-text.js', 'lib/sorted-search.js', 'compare/relocated-words.js'],
+    ['RelocatedWords'], {});
 const { check, finish } = checks('relocated words');
 
 // A header layout as ProgramRules.headerLayout gives one, its entries

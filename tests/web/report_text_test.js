@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The report view's text (web/report-view.js, ReportView.byteText) under
+// The report view's text (web/shell/report-view.js, ReportView.byteText) under
 // node: UTF-8 shown as its characters, each byte outside a UTF-8 sequence
 // as one U+FFFD, and the lines of the bytes kept; and the view of a report
 // too long for a page, shown a part at a time, the part of a line chosen.
@@ -7,15 +7,11 @@
 //   node tests/web/report_text_test.js
 'use strict';
 
-const fs = require('fs');
-const path = require('path');
-const vm = require('vm');
+const { WEB, siteModules } = require('./site_scripts.js');
 
-const source = fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'report-view.js'), 'utf8');
-const context = vm.createContext({ TextDecoder, Blob, URL, setTimeout,
+const { ReportView } = siteModules(WEB, ['shell/report-view.js'], ['ReportView'], { TextDecoder, Blob, URL, setTimeout,
     getComputedStyle: () => ({ paddingTop: '0', paddingBottom: '0', lineHeight: '16' }) });
-vm.runInContext(source + '\nthis.ReportView = ReportView;', context);
-const byteText = context.ReportView.byteText;
+const byteText = ReportView.byteText;
 
 const R = '\uFFFD';
 const cases = [
@@ -96,7 +92,7 @@ function fakePre() {
 }
 const marks = { replaceChildren: () => {} };
 const pre = fakePre();
-const view = context.ReportView.create(pre, marks);
+const view = ReportView.create(pre, marks);
 const report = Buffer.from('\n\nFile1: pr\u00F6g %s.EXE\nFile2: \u00FCn\u00EF.exe\n', 'utf8');
 check(view.show(new Uint8Array(report)) === true, 'a small report is shown whole');
 check(pre.textContent === view.text() && view.text() === report.toString('utf8'), 'the view holds the text');
@@ -114,7 +110,7 @@ const rows = 1700000;
 const rowText = (n) => ('      ' + n.toString(16).toUpperCase()).slice(-7) + 'h    00h    01h';
 const longReport = Buffer.from(Array.from({ length: rows }, (unused, n) => rowText(n)).join('\n') + '\n');
 const longPre = fakePre();
-const longView = context.ReportView.create(longPre, marks);
+const longView = ReportView.create(longPre, marks);
 check(longView.show(new Uint8Array(longReport)) === false, 'a report of ' + longReport.length + ' bytes is shown in part');
 check(longView.lineCount() === rows && longView.shownLineCount() < rows, 'its lines: ' + longView.lineCount() +
     ', ' + longView.shownLineCount() + ' shown');

@@ -19,6 +19,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const vm = require('vm');
+const { siteModules } = require('./site_scripts.js');
 
 const [site, native] = process.argv.slice(2).map((p) => path.resolve(p));
 const samples = path.join(__dirname, '..', '..', 'samples');
@@ -116,12 +117,7 @@ function page(workerMayRead) {
             this.ended = true;
         }
     }
-    const context = browserGlobal({ Blob, URL, Worker });
-    for (const name of ['programs.js', 'runner.js'])
-        vm.runInContext(fs.readFileSync(path.join(site, name), 'utf8'), context, { filename: name });
-    // The page's scripts declare their modules with const, which a later
-    // script of the page sees but the global object does not hold.
-    return { DravelinRunner: vm.runInContext('DravelinRunner', context) };
+    return siteModules(site, ['programs.js', 'engine/runner.js'], ['DravelinRunner'], browserGlobal({ Blob, URL, Worker }));
 }
 
 function nativeRun(program, args, files) {

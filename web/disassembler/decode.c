@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// What the page uses of Zydis (web/disassembler.js calls it): 16-bit
+// What the page uses of Zydis (web/engine/disassembler.js calls it): 16-bit
 // real-mode code, as an MS-DOS program runs it on the 8086 to the 386 and
 // their x87, decoded and written in Intel syntax, lower case, numbers in
 // upper-case hexadecimal as an assembler reads them (0FEh, 10Fh), every
@@ -7,7 +7,7 @@
 // absolute 16-bit target.
 //
 // disassemble() fills one fixed-layout record per instruction; the
-// static_asserts below hold the layout that web/disassembler.js reads.
+// static_asserts below hold the layout that web/engine/disassembler.js reads.
 #include <assert.h>
 #include <stddef.h>
 #include <stdint.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The records through which the rules module answers the page. Each call
 // of rules_entry.cpp fills one in the module's memory, and
-// web/program-rules.js reads it through a table of the same fields, each
+// web/engine/program-rules.js reads it through a table of the same fields, each
 // field's name, byte offset and type. The asserts below hold every record
 // to the size and offsets that its table gives, so that a field moved
 // here stops the build until the table is changed with it;

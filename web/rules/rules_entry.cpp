@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The page's second entry into the programs' code (web/program-rules.js
+// The page's second entry into the programs' code (web/engine/program-rules.js
 // calls it): what tresk makes of two files' first bytes, their lengths and
 // the option words, and what vondle makes of one file's header, from the
 // same routines the programs run, so that the page decodes no rule again.

@@ -6,7 +6,7 @@
 // tables matched entry by entry, as ProgramRules.headerLayout reads them:
 // the same entry, the same offset in another segment, another place, or
 // an entry one file has and the other has not.
-/* global ByteGrid, PageParts */
+/* global HexText, PageParts */
 'use strict';
 
 const HeaderPair = (() => {
@@ -31,7 +31,7 @@ const HeaderPair = (() => {
     }
 
     function pointerText(entry) {
-        return entry ? ByteGrid.hex(entry.segment, 4) + ':' + ByteGrid.hex(entry.offsetWord, 4) : '';
+        return entry ? HexText.farPointer(entry.segment, entry.offsetWord) : '';
     }
 
     // What entry n of each table is beside the other's.

@@ -5,7 +5,7 @@
 // name vondle opens; the linear address of a segment and an offset. All of
 // it comes from the programs' C++ code, through the rules module of the
 // WebAssembly build (web/rules/, carried in programs.js as DravelinRules),
-// instantiated on the page by web/wasm-module.js; nothing of it is decoded
+// instantiated on the page by web/engine/wasm-module.js; nothing of it is decoded
 // again in JavaScript.
 //
 //   await ProgramRules.ready;
@@ -23,11 +23,8 @@
 'use strict';
 
 const ProgramRules = (() => {
-    let rules = null;    // the module (WasmModule), once ready
-
-    const ready = WasmModule.instantiate(DravelinRules.wasm, 'the rules module').then((module) => {
-        rules = module;
-    });
+    const rulesModule = WasmModule.load(DravelinRules.wasm, 'the rules module');
+    const ready = rulesModule.ready;
 
     // The records the module fills, one table each, as web/rules/records.h
     // lays them out (its static_asserts hold the C++ to these offsets).
@@ -82,11 +79,11 @@ const ProgramRules = (() => {
         ],
     };
 
-    // Runs body(take) with the module's memory to take (WasmModule).
+    // Runs body(take, rules) with the module's memory to take and the
+    // module (WasmModule).
     function withMemory(body) {
-        if (!rules)
-            throw new Error('ProgramRules is not ready: await ProgramRules.ready first');
-        return rules.withMemory(body);
+        const rules = rulesModule.current();
+        return rules.withMemory((take) => body(take, rules));
     }
 
     function tooFew(what) {
@@ -97,7 +94,7 @@ const ProgramRules = (() => {
     // first.start + k and second's at second.start + k, at address
     // origin + k (mod 2^32).
     function compareLayout(firstHead, firstLength, secondHead, secondLength, optionWords) {
-        return withMemory((take) => {
+        return withMemory((take, rules) => {
             const first = rules.bytesIn(take, firstHead);
             const second = rules.bytesIn(take, secondHead);
             const words = take(4 * optionWords.length);
@@ -115,7 +112,7 @@ const ProgramRules = (() => {
     // part and the relocation table as far as vondle lists it, or the
     // whole file when it is shorter. Needs the first 28 at least.
     function headerExtent(head, fileLength) {
-        const extent = withMemory((take) =>
+        const extent = withMemory((take, rules) =>
             rules.exports.rulesHeaderExtent(rules.bytesIn(take, head), head.length, fileLength));
         if (extent < 0)
             throw tooFew('headerExtent');
@@ -156,7 +153,7 @@ const ProgramRules = (() => {
     // The header of one file as vondle reads it: head holds the file's
     // first headerExtent(head, fileLength) bytes.
     function headerLayout(head, fileLength) {
-        return withMemory((take) => {
+        return withMemory((take, rules) => {
             const out = take(HEADER_LAYOUT.size);
             if (rules.exports.rulesHeaderLayout(rules.bytesIn(take, head), head.length, fileLength, out) !== 0)
                 throw tooFew('headerLayout');
@@ -184,12 +181,12 @@ const ProgramRules = (() => {
     // The name vondle opens for a name typed: the picked file is mounted
     // under it.
     function programName(typed) {
-        return withMemory((take) => rules.stringAt(rules.exports.rulesProgramName(rules.stringIn(take, typed))));
+        return withMemory((take, rules) => rules.stringAt(rules.exports.rulesProgramName(rules.stringIn(take, typed))));
     }
 
     // The linear address of SSSS:OOOO, as both programs compute it.
     function linearAddress(segment, offset) {
-        return rules.exports.rulesLinearAddress(segment, offset) >>> 0;
+        return rulesModule.current().exports.rulesLinearAddress(segment, offset) >>> 0;
     }
 
     return { ready, compareLayout, headerExtent, headerLayout, programName, linearAddress };

@@ -4,13 +4,10 @@
 // report: the header with its fixed part and relocation table, the load
 // image as the page count sizes it, what lies past it or is missing, the
 // entry point and stack, and a tick for each relocation entry.
+/* global HexText */
 'use strict';
 
 const LayoutPicture = (() => {
-    function hex(value) {
-        return value.toString(16).toUpperCase().padStart(5, '0') + 'h';
-    }
-
     // Everything the picture shows, from the header as the programs' rules
     // read it (ProgramRules.headerLayout) and the file's length.
     function layoutOf(rules, fileLength) {
@@ -139,9 +136,9 @@ const LayoutPicture = (() => {
                 c.fillText(label, x(at) + (c.textAlign === 'right' ? -7 : 7), top + 5);
                 c.textAlign = 'left';
             };
-            pointer(layout.entry, 'CS:IP ' + hex(layout.entry - layout.headerSize), '#0b6b2f');
+            pointer(layout.entry, 'CS:IP ' + HexText.number(layout.entry - layout.headerSize, 5), '#0b6b2f');
             top += 12;
-            pointer(layout.stack, 'SS:SP ' + hex(layout.stack - layout.headerSize), '#8a1c7c');
+            pointer(layout.stack, 'SS:SP ' + HexText.number(layout.stack - layout.headerSize, 5), '#8a1c7c');
             top += 16;
 
             // The header alone, to its own scale.
@@ -164,7 +161,7 @@ const LayoutPicture = (() => {
             c.fillStyle = '#b3261e';
             if (layout.packed) {
                 c.fillText('WARNING: File is Packed! (no relocation entries, code segment ' +
-                    layout.header.initialCs.toString(16).toUpperCase().padStart(4, '0') + 'h)', 4, top);
+                    HexText.number(layout.header.initialCs, 4) + ')', 4, top);
                 top += 16;
             }
             for (const note of layout.damaged) {
@@ -185,7 +182,7 @@ const LayoutPicture = (() => {
         function describe() {
             const p = layout.parts;
             const items = [];
-            const range = (r) => hex(r[0]) + ' to ' + hex(r[1]) + ' (' + (r[1] - r[0]) + ' bytes)';
+            const range = (r) => HexText.number(r[0], 5) + ' to ' + HexText.number(r[1], 5) + ' (' + (r[1] - r[0]) + ' bytes)';
             items.push(['header', 'Header: ' + range(p.header) + ', its fixed part ' + range(p.fixed)]);
             if (p.table)
                 items.push(['table', 'Relocation table: ' + range(p.table) + ', ' + layout.ticks.length + ' entries']);
@@ -194,8 +191,8 @@ const LayoutPicture = (() => {
                 items.push(['appended', 'Past the load image (appended data): ' + range(p.appended)]);
             if (p.missing)
                 items.push(['missing', 'Missing (the file is shorter than its header says): ' + range(p.missing)]);
-            items.push(['entry', 'Entry point CS:IP at file offset ' + hex(layout.entry)]);
-            items.push(['stack', 'Stack SS:SP at file offset ' + hex(layout.stack)]);
+            items.push(['entry', 'Entry point CS:IP at file offset ' + HexText.number(layout.entry, 5)]);
+            items.push(['stack', 'Stack SS:SP at file offset ' + HexText.number(layout.stack, 5)]);
             if (layout.packed)
                 items.push(['packed', 'WARNING: File is Packed!']);
             for (const note of layout.damaged)

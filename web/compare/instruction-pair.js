@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Both files' instructions at a difference, side by side, as the
-// disassembler (web/disassembler.js) decodes them: where decoding starts,
+// disassembler (web/engine/disassembler.js) decodes them: where decoding starts,
 // by one rule (START_RULE), and the lines from there to a few
 // instructions past the difference's end, each marked for what sets it
 // apart from the other file's line at the same place.

@@ -25,11 +25,8 @@
 'use strict';
 
 const Disassembler = (() => {
-    let module = null;   // the disassembler (WasmModule), once ready
-
-    const ready = WasmModule.instantiate(DravelinDisassembler.wasm, 'the disassembler').then((loaded) => {
-        module = loaded;
-    });
+    const disassembler = WasmModule.load(DravelinDisassembler.wasm, 'the disassembler');
+    const ready = disassembler.ready;
 
     // The records that disassemble() fills, field for field as decode.c
     // lays them out (its static_asserts hold the same offsets).
@@ -75,8 +72,7 @@ const Disassembler = (() => {
     }
 
     function decode(bytes, ip, maxCount) {
-        if (!module)
-            throw new Error('Disassembler is not ready: await Disassembler.ready first');
+        const module = disassembler.current();
         return module.withMemory((take) => {
             const input = module.bytesIn(take, bytes);
             const lines = take(LINE.size * maxCount);

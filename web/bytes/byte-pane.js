@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The shell both byte views are made from (web/byte-view.js, the Compare
-// tool's two files; web/header-bytes.js, the Header tool's one): one or
-// more grids (web/byte-grid.js) showing the same rows, the rows on screen,
+// The shell both byte views are made from (web/compare/byte-view.js, the Compare
+// tool's two files; web/header/header-bytes.js, the Header tool's one): one or
+// more grids (web/bytes/byte-grid.js) showing the same rows, the rows on screen,
 // the cursor and how the keys, a click and the wheel move them, and the
 // drawing of a screen, whose bytes are read afresh when it moves: a read
 // that comes back after a later one was asked for draws nothing, so a
 // slow read never puts old bytes on screen.
-/* global ByteGrid */
+/* global ByteGrid, ByteKeys, ByteScreen */
 'use strict';
 
 const BytePane = (() => {
@@ -25,7 +25,7 @@ const BytePane = (() => {
     function create({ elements, idPrefix, read, render, moved, failed, key }) {
         const grids = elements.map((element, n) =>
             ByteGrid.create(element, ROWS_SHOWN, idPrefix + (elements.length > 1 ? '-' + (n + 1) : '')));
-        const screen = ByteGrid.screen(ROWS_SHOWN, CONTEXT_ROWS);
+        const screen = ByteScreen.create(ROWS_SHOWN, CONTEXT_ROWS);
         let length = -1;    // the offsets shown, 0 to length - 1; -1 while nothing is
         let cursor = 0;
         let drawing = 0;    // the last drawing asked for
@@ -77,7 +77,7 @@ const BytePane = (() => {
             element.addEventListener('keydown', (event) => {
                 if (!active() || (key && key(event)))
                     return;
-                const how = ByteGrid.moveOf(event, ROWS_SHOWN);
+                const how = ByteKeys.moveOf(event, ROWS_SHOWN);
                 if (!how)
                     return;
                 event.preventDefault();

@@ -74,7 +74,7 @@ const DravelinRunner = (() => {
     function workerScript(program) {
         const parts = DravelinPrograms[program];
         return new Blob([DravelinPrograms.worker,
-            '\nModule.wasmBinary = RunProgram.decodeBase64("', parts.wasm, '");\n',
+            '\nModule.wasmBinary = Base64.decode("', parts.wasm, '");\n',
             parts.script], { type: 'text/javascript' });
     }
 

@@ -13,17 +13,13 @@
 //
 // tables: each file's relocated words (RelocatedWords.tableOf), null for a
 // file that is not MZ; compared: how many bytes tresk compared.
-/* global ByteGrid */
+/* global HexText, SortedSearch */
 'use strict';
 
 const RelocatedWords = (() => {
     const WORD_BYTES = 2;
     // The groups of values told one by one before the rest are counted.
     const GROUPS_TOLD = 6;
-
-    function hex(value, width) {
-        return value.toString(16).toUpperCase().padStart(width, '0') + 'h';
-    }
 
     // The compared offsets of the words a file's relocation entries name,
     // in order, each once, with the entries that name each: layout is
@@ -47,7 +43,7 @@ const RelocatedWords = (() => {
     function wordAt(table, offset) {
         if (!table)
             return -1;
-        const n = ByteGrid.lastAtOrBefore(table.offsets, offset);
+        const n = SortedSearch.lastAtOrBefore(table.offsets, offset);
         return n >= 0 && table.offsets[n] > offset - WORD_BYTES ? table.offsets[n] : -1;
     }
 
@@ -115,18 +111,18 @@ const RelocatedWords = (() => {
             const differences = new Set(found.map(({ values }) => (values[1] - values[0] + 0x10000) % 0x10000));
             if (differences.size === 1) {
                 const difference = differences.values().next().value;
-                let text = count + (found.length === 1 ? ', by ' : ', all by ') + hex(difference, 4) + '.';
+                let text = count + (found.length === 1 ? ', by ' : ', all by ') + HexText.number(difference, 4) + '.';
                 if (!both) {
                     // The file that is no MZ program is the image loaded.
                     const image = tables[0] ? 2 : 1;
                     const segment = image === 2 ? difference : (0x10000 - difference) % 0x10000;
-                    text += ' File' + image + ' looks loaded at segment ' + hex(segment, 4) + '.';
+                    text += ' File' + image + ' looks loaded at segment ' + HexText.number(segment, 4) + '.';
                 }
                 return text;
             }
             const pairs = new Map();
             for (const { values } of found) {
-                const key = hex(values[0], 4) + ' becomes ' + hex(values[1], 4);
+                const key = HexText.number(values[0], 4) + ' becomes ' + HexText.number(values[1], 4);
                 pairs.set(key, (pairs.get(key) || 0) + 1);
             }
             const groups = Array.from(pairs).sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1));

@@ -6,17 +6,17 @@
 // are marked, in hex and as characters; the longer file's tail is shown
 // as the map shows it, and the shorter file's side says where it ends.
 // Next and Previous difference step from block to block (a run of bytes
-// that all differ, or the tail: web/difference-blocks.js), the block's
+// that all differ, or the tail: web/compare/difference-blocks.js), the block's
 // first byte current and the report's rows inside it lit; the cursor also
 // moves by key, click, Go to address, and a row chosen in the report or a
 // mark of the map. The status line tells, after every move, the address,
 // both files' bytes there, the block it is in and what the difference is
-// (web/relocated-words.js: a relocated segment word, a word relocated in
+// (web/compare/relocated-words.js: a relocated segment word, a word relocated in
 // one file only, code or data, the tail); a line above the bytes sums up
 // the relocated words that differ, and Hide relocated words leaves them
 // out of the steps and the count. Only the rows on screen are read and
 // kept, and the relocated words' bytes.
-/* global ByteGrid, BytePane, DifferenceBlocks, FileBytes, PageParts, RelocatedWords */
+/* global ByteGrid, BytePane, DifferenceBlocks, FileBytes, HexText, PageParts, RelocatedWords, SortedSearch */
 'use strict';
 
 const ByteView = (() => {
@@ -25,11 +25,11 @@ const ByteView = (() => {
 
     // Addresses are 32 bits wide, as in the report: eight digits always.
     function addressText(address) {
-        return ByteGrid.hex(address, 8) + 'h';
+        return HexText.number(address, 8);
     }
 
     function byteText(byte) {
-        return ByteGrid.hex(byte, 2) + 'h';
+        return HexText.number(byte, 2);
     }
 
     function plural(count, one, many) {
@@ -108,7 +108,7 @@ const ByteView = (() => {
         // Whether the block is a run of relocated words and nothing else.
         function relocatedRun(found) {
             const runs = state.relocatedRuns;
-            const at = ByteGrid.lastAtOrBefore(runs, found.start);
+            const at = SortedSearch.lastAtOrBefore(runs, found.start);
             return !found.tail && at >= 0 && runs[at] === found.start;
         }
 
@@ -121,7 +121,7 @@ const ByteView = (() => {
         }
 
         function numberOf(found) {
-            return found.number - (hiding() ? ByteGrid.lastAtOrBefore(state.relocatedRuns, found.start - 1) + 1 : 0);
+            return found.number - (hiding() ? SortedSearch.lastAtOrBefore(state.relocatedRuns, found.start - 1) + 1 : 0);
         }
 
         function blockText(found) {
@@ -152,8 +152,8 @@ const ByteView = (() => {
             const at = word.start - state.span.start;
             const values = state.span.bytes.map((bytes) => bytes[at] | bytes[at + 1] << 8);
             const difference = (values[1] - values[0] + 0x10000) % 0x10000;
-            return '; a relocated segment word at ' + addressOf(word.start) + ': File1 ' + ByteGrid.hex(values[0], 4) +
-                'h, File2 ' + ByteGrid.hex(values[1], 4) + 'h, ' + ByteGrid.hex(difference, 4) + 'h more';
+            return '; a relocated segment word at ' + addressOf(word.start) + ': File1 ' + HexText.number(values[0], 4) +
+                ', File2 ' + HexText.number(values[1], 4) + ', ' + HexText.number(difference, 4) + ' more';
         }
 
         function sideText(n, bytes) {
@@ -237,11 +237,11 @@ const ByteView = (() => {
         // row that lists the block's difference where it holds none.
         function linesOf(found) {
             const rows = state.rows;
-            const first = ByteGrid.lastAtOrBefore(rows, found.start - 1) + 1;
-            const last = ByteGrid.lastAtOrBefore(rows, found.end - 1);
+            const first = SortedSearch.lastAtOrBefore(rows, found.start - 1) + 1;
+            const last = SortedSearch.lastAtOrBefore(rows, found.end - 1);
             if (first <= last)
                 return [state.firstLine + first, state.firstLine + last];
-            const covering = ByteGrid.lastAtOrBefore(rows, found.start);
+            const covering = SortedSearch.lastAtOrBefore(rows, found.start);
             return covering >= 0 ? [state.firstLine + covering, state.firstLine + covering] : null;
         }
 
@@ -256,7 +256,7 @@ const ByteView = (() => {
             fresh = false;
             pane.moveTo(offset, jumped);
             if (lines === undefined) {
-                const covering = ByteGrid.lastAtOrBefore(state.rows, offset);
+                const covering = SortedSearch.lastAtOrBefore(state.rows, offset);
                 lines = covering >= 0 ? [state.firstLine + covering, state.firstLine + covering] : null;
             }
             const lit = lines ? lines.join('-') : '';
@@ -317,8 +317,7 @@ const ByteView = (() => {
             const placed = [layout.first, layout.second];
             const counts = placed.map((side) => side.count);
             const compared = Math.min(counts[0], counts[1]);
-            const fileReader = (n, blockBytes) => ByteGrid.reader((start, end) =>
-                FileBytes.readSlice(picked[n], placed[n].start + start, placed[n].start + end), counts[n], blockBytes);
+            const fileReader = (n, blockBytes) => FileBytes.fileReader(picked[n], placed[n].start, counts[n], blockBytes);
             state = {
                 origin: layout.origin,
                 counts,
@@ -349,7 +348,7 @@ const ByteView = (() => {
             addressField.value = '';
             sides.forEach((side, n) => { side.title.textContent = 'File' + (n + 1) + ': ' + picked[n].name; });
             const fromWhere = (side) => side.start === 0 ? 'from its first byte' :
-                'from file offset ' + side.start.toString(16).toUpperCase() + 'h, after its header';
+                'from file offset ' + HexText.number(side.start) + ', after its header';
             note.textContent = 'The compared bytes, as the report compares them: ' +
                 placed.map((side, n) => 'File' + (n + 1) + '\'s ' + fromWhere(side)).join('; ') + '.';
             sayCount();

@@ -19,7 +19,7 @@
 // A block is { number (from 1), start, end (one past its last byte), tail }.
 // readers: both files' compared bytes, each { bytes(start, end) }; counts:
 // how many bytes of each are compared.
-/* global ByteGrid */
+/* global SortedSearch */
 'use strict';
 
 const DifferenceBlocks = (() => {
@@ -98,7 +98,7 @@ const DifferenceBlocks = (() => {
 
         // Run n of the compared bytes, from 0.
         async function run(n) {
-            const i = ByteGrid.lastAtOrBefore(startsBefore.subarray(0, startsBefore.length - 1), n);
+            const i = SortedSearch.lastAtOrBefore(startsBefore.subarray(0, startsBefore.length - 1), n);
             const differs = await differing(i);
             let count = startsBefore[i];
             let k = 0;

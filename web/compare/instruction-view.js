@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Both files' instructions at the byte view's cursor, side by side: at the
 // block the cursor is in, or at the cursor's byte where it is in none, as
-// web/instruction-pair.js lines them up (where decoding starts, by its
+// web/compare/instruction-pair.js lines them up (where decoding starts, by its
 // stated rule, which the view shows, and a start moved a byte at a time,
 // since a decode from the wrong byte starts inside an instruction). Each
 // line the address as the byte view writes it, the instruction's bytes
 // and its text; a line whose instruction differs from the other file's is
 // marked, a jump whose target moved says so with both targets, an operand
 // on a relocated word says so. Choosing a line selects its bytes.
-/* global ByteGrid, Disassembler, InstructionPair, PageParts */
+/* global Disassembler, HexText, InstructionPair, PageParts */
 'use strict';
 
 const InstructionView = (() => {
@@ -20,7 +20,7 @@ const InstructionView = (() => {
         pointerSegment: 'far pointer\'s segment' };
 
     function bytesText(bytes) {
-        return bytes.map((byte) => ByteGrid.hex(byte, 2)).join(' ');
+        return bytes.map((byte) => HexText.digits(byte, 2)).join(' ');
     }
 
     // root: the view's element, holding .start-earlier, .start-later, a
@@ -49,7 +49,7 @@ const InstructionView = (() => {
         function noteOf(line) {
             const notes = [];
             if (line.targetMoved) {
-                const targets = [line.targetMoved.first, line.targetMoved.second].map((ip) => ByteGrid.hex(ip, 4) + 'h');
+                const targets = [line.targetMoved.first, line.targetMoved.second].map((ip) => HexText.number(ip, 4));
                 notes.push('target moved: ' + targets[0] + ' in File1, ' + targets[1] + ' in File2');
             } else if (line.differs) {
                 notes.push('differs');

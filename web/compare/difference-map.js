@@ -5,14 +5,13 @@
 // where the byte view has told (a relocated segment word, a word relocated
 // in one file only), the relocated words left out while they are hidden.
 // The marks are drawn on a canvas, so a report of 100,000 rows costs no
-// more page than one of three.
+// more page than one of three. The rows are the whole report's
+// (TreskReport.parse of its bytes), however little of it the report's
+// view shows.
+/* global HexText, SortedSearch */
 'use strict';
 
 const DifferenceMap = (() => {
-    // "%5lXh    %02Xh    %02Xh": the address field widens past five digits.
-    const ROW = /^ *([0-9A-F]+)h {4}([0-9A-F]{2})h {4}([0-9A-F]{2})h$/;
-    const HEADING = '-------  -----  -----';
-
     // Second byte minus first: blue where the second is larger, orange
     // where it is smaller, darker the larger the difference.
     const RAISED = ['#2f7fc1', '#1d64a8', '#0d4a8a', '#062f5f'];
@@ -28,34 +27,11 @@ const DifferenceMap = (() => {
         return (delta > 0 ? RAISED : LOWERED)[level];
     }
 
-    // The rows of a report text: their lines, addresses and bytes.
-    function parseRows(text) {
-        const lines = text.split('\n');
-        const first = lines.indexOf(HEADING);
-        const rows = { line: [], address: [], b1: [], b2: [] };
-        if (first < 0)
-            return rows;
-        for (let line = first + 1; line < lines.length; ++line) {
-            const match = ROW.exec(lines[line]);
-            if (!match)
-                break;
-            rows.line.push(line);
-            rows.address.push(parseInt(match[1], 16) >>> 0);
-            rows.b1.push(parseInt(match[2], 16));
-            rows.b2.push(parseInt(match[3], 16));
-        }
-        return rows;
-    }
-
     const LABEL_WIDTH = 52;
     const STRIP_HEIGHT = 18;
     const LANE_HEIGHT = 26;
     const TOP = 6;
     const HEIGHT = TOP + STRIP_HEIGHT + LANE_HEIGHT + STRIP_HEIGHT + 30;
-
-    function hex(value) {
-        return value.toString(16).toUpperCase() + 'h';
-    }
 
     function create(canvas, tooltip) {
         let picture = null;   // what is drawn, with the geometry of the last drawing
@@ -63,10 +39,10 @@ const DifferenceMap = (() => {
         let chosen = -1;      // the mark chosen, lit
         let onChoose = () => {};
 
-        // A report, the two files' lengths and tresk's layout of them
-        // (ProgramRules.compareLayout) become marks and strips.
-        function show(reportText, lengths, layout) {
-            const rows = parseRows(reportText);
+        // A report's rows (TreskReport.parse), the two files' lengths and
+        // tresk's layout of them (ProgramRules.compareLayout) become marks
+        // and strips.
+        function show(rows, lengths, layout) {
             const sides = [layout.first, layout.second];
             const compared = sides.map((side) => side.count);
             // A header may claim more bytes than the file has; the strip
@@ -83,14 +59,14 @@ const DifferenceMap = (() => {
         function marked() {
             const all = picture.all;
             const rows = { line: [], address: [], b1: [], b2: [], kind: [] };
-            all.address.forEach((address, n) => {
+            all.addresses.forEach((address, n) => {
                 const kind = picture.kindOf(address);
                 if (picture.hiding && kind === 'relocated')
                     return;
-                rows.line.push(all.line[n]);
+                rows.line.push(all.firstLine + n);
                 rows.address.push(address);
-                rows.b1.push(all.b1[n]);
-                rows.b2.push(all.b2[n]);
+                rows.b1.push(all.first[n]);
+                rows.b2.push(all.second[n]);
                 rows.kind.push(kind);
             });
             picture.rows = rows;
@@ -184,7 +160,7 @@ const DifferenceMap = (() => {
                 if (!byColour.has(colour))
                     byColour.set(colour, []);
                 byColour.get(colour).push(x);
-                marks[i] = hex(picture.rows.address[i]) + '@' + x.toFixed(1) + '@' + colour;
+                marks[i] = HexText.number(picture.rows.address[i]) + '@' + x.toFixed(1) + '@' + colour;
             }
             const markWidth = Math.max(1, g.plotWidth / (g.end - g.start));
             for (const [colour, xs] of byColour) {
@@ -198,12 +174,12 @@ const DifferenceMap = (() => {
             context.textAlign = 'left';
             context.fillText('0', g.x(0) + 2, axisTop);
             context.textAlign = 'right';
-            context.fillText(hex(g.end), g.plotLeft + g.plotWidth, axisTop);
+            context.fillText(HexText.number(g.end), g.plotLeft + g.plotWidth, axisTop);
             context.textAlign = 'left';
 
             canvas.dataset.marks = marks.join(' ');
             canvas.dataset.markCount = String(marks.length);
-            canvas.dataset.origin = hex(picture.origin);
+            canvas.dataset.origin = HexText.number(picture.origin);
             canvas.dataset.domain = g.start + ' ' + g.end;
             canvas.dataset.plot = g.plotLeft + ' ' + g.plotWidth;
             canvas.dataset.strips = JSON.stringify(strips);
@@ -227,7 +203,7 @@ const DifferenceMap = (() => {
                 context.lineWidth = 2;
                 context.strokeRect(x - 3, TOP + STRIP_HEIGHT, picture.markWidth + 6, LANE_HEIGHT);
             }
-            canvas.dataset.chosen = chosen >= 0 ? hex(picture.rows.address[chosen]) : '';
+            canvas.dataset.chosen = chosen >= 0 ? HexText.number(picture.rows.address[chosen]) : '';
         }
 
         function describe() {
@@ -279,7 +255,7 @@ const DifferenceMap = (() => {
             const x = picture.geometry.x(picture.index[mark]);
             tooltip.style.left = Math.max(0, Math.min(x - 40, canvas.clientWidth - 200)) + 'px';
             tooltip.hidden = false;
-            tooltip.dataset.address = hex(picture.rows.address[mark]);
+            tooltip.dataset.address = HexText.number(picture.rows.address[mark]);
         }
 
         function choose(mark) {
@@ -343,8 +319,9 @@ const DifferenceMap = (() => {
         function chooseLine(line) {
             if (!picture)
                 return;
-            const mark = picture.rows.line.indexOf(line);
-            choose(mark);
+            const lines = picture.rows.line;
+            const at = SortedSearch.lastAtOrBefore(lines, line);
+            choose(at >= 0 && lines[at] === line ? at : -1);
         }
 
         return {
@@ -353,10 +330,11 @@ const DifferenceMap = (() => {
             chooseLine,
             redraw: draw,
             clear: () => { picture = null; tooltip.hidden = true; },
+            markCount: () => (picture ? picture.index.length : 0),
             onChoose: (callback) => { onChoose = callback; },
             lineSource: (source) => { reportLine = source; },
         };
     }
 
-    return { create, parseRows, colourOf };
+    return { create };
 })();

@@ -7,7 +7,7 @@
 // chosen there selects its field's bytes here, a byte chosen here lights
 // its field's line there. CS:IP and each relocation entry lead to the
 // bytes they point at in the load image. Only the rows on screen are read.
-/* global ByteGrid, BytePane, FileBytes, PageParts */
+/* global ByteGrid, BytePane, FileBytes, HexText, PageParts, SortedSearch */
 'use strict';
 
 const HeaderBytes = (() => {
@@ -19,16 +19,16 @@ const HeaderBytes = (() => {
     const ENTRY_POINT_BYTES = 1;
 
     function offsetText(offset) {
-        return ByteGrid.hex(offset, 8) + 'h';
+        return HexText.number(offset, 8);
     }
 
     // A place in the load image as the report writes one.
     function imageText(offset) {
-        return ByteGrid.hex(offset, 5) + 'h';
+        return HexText.number(offset, 5);
     }
 
     function segmentText(segment, offset) {
-        return ByteGrid.hex(segment, 4) + ':' + ByteGrid.hex(offset, 4);
+        return HexText.farPointer(segment, offset);
     }
 
     function spanText(start, end) {
@@ -76,7 +76,7 @@ const HeaderBytes = (() => {
         return (offset) => {
             const found = [];
             for (const { run, starts } of runs) {
-                const n = ByteGrid.lastAtOrBefore(starts, offset);
+                const n = SortedSearch.lastAtOrBefore(starts, offset);
                 if (n >= 0 && offset < run[n].offset + run[n].length)
                     found.push(run[n]);
             }
@@ -222,7 +222,7 @@ const HeaderBytes = (() => {
                 byLabel: fieldsByLabel(layout.fields),
                 lineOf: lines.lineOf,
                 labelOf: lines.labelOf,
-                reader: ByteGrid.reader((start, end) => FileBytes.readSlice(file, start, end), file.size),
+                reader: FileBytes.fileReader(file, 0, file.size),
             };
             pane.reset(file.size);
             chosen = [];
@@ -269,7 +269,7 @@ const HeaderBytes = (() => {
             if (!await pane.draw() || pane.cursor() !== offset)
                 return;
             const { from, bytes } = state.drawn;
-            const byte = ByteGrid.hex(bytes[offset - from], 2) + 'h';
+            const byte = HexText.number(bytes[offset - from], 2);
             say(offsetText(offset) + ' holds ' + byte + ': ' + (fields.length > 0 ?
                 fieldsText(fields, state.length, state.lineOf) : partName(state.layout, offset) + '.'));
         }

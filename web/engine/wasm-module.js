@@ -1,26 +1,21 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The page's own WebAssembly modules, the rules (web/rules/, for
-// web/program-rules.js) and the disassembler (web/disassembler/, for
-// web/disassembler.js): programs.js carries each one's bytes in base64 and
+// web/engine/program-rules.js) and the disassembler (web/disassembler/, for
+// web/engine/disassembler.js): programs.js carries each one's bytes in base64 and
 // no script of em++'s comes with them, since the page may run no script
 // made from text, so they are instantiated here, on the page itself.
 //
-//   const module = await WasmModule.instantiate(base64, 'the rules module');
+//   const rules = WasmModule.load(DravelinRules.wasm, 'the rules module');
+//   await rules.ready;
+//   const module = rules.current();     (a throw before it is ready)
 //   module.exports.someEntry(...);
 //   module.withMemory((take) => module.exports.someEntry(module.bytesIn(take, bytes)));
 //   module.stringAt(address), module.bytes(), module.words(address, count), module.view()
 //   module.readRecord(layout, address)     a record, by its table of fields
+/* global Base64 */
 'use strict';
 
 const WasmModule = (() => {
-    function decodeBase64(text) {
-        const binary = atob(text);
-        const bytes = new Uint8Array(binary.length);
-        for (let i = 0; i < binary.length; ++i)
-            bytes[i] = binary.charCodeAt(i);
-        return bytes;
-    }
-
     // A module links parts of the C library that would write, seek and
     // exit; its entries never reach them, and an import that is called
     // anyway says so. Memory growth needs no word: each view is taken
@@ -124,12 +119,28 @@ const WasmModule = (() => {
 
     // name says which module it is in its errors.
     async function instantiate(base64, name) {
-        const compiled = await WebAssembly.compile(decodeBase64(base64));
+        const compiled = await WebAssembly.compile(Base64.decode(base64));
         const instance = await WebAssembly.instantiate(compiled, importsOf(compiled, name));
         if (instance.exports._initialize)
             instance.exports._initialize();
         return helpersOf(instance.exports, name);
     }
 
-    return { instantiate };
+    // The module from base64, loading: ready, a Promise of its loading;
+    // current(), the module once it is loaded. A caller that has not
+    // awaited ready is told so, with the module's name.
+    function load(base64, name) {
+        let loaded = null;
+        const ready = instantiate(base64, name).then((module) => {
+            loaded = module;
+        });
+        function current() {
+            if (!loaded)
+                throw new Error(name + ' is not ready: await its ready first');
+            return loaded;
+        }
+        return { ready, current };
+    }
+
+    return { load };
 })();

@@ -4,40 +4,18 @@
 // (each row a row, its address a rowheader, each byte a gridcell holding
 // its two digits; the characters are hidden from the accessibility tree,
 // the digits saying the same), and it holds only the rows on screen: its
-// owner (web/byte-pane.js) says which rows they are and hands it their
-// bytes, read by a reader that keeps a few blocks of its file. A byte's
-// marks show on its digits and its character alike. Offsets are plain
-// Numbers, whatever the file's size.
+// owner (web/bytes/byte-pane.js) says which rows they are and hands it
+// their bytes. A byte's marks show on its digits and its character alike.
+// Offsets are plain Numbers, whatever the file's size.
+/* global HexText */
 'use strict';
 
 const ByteGrid = (() => {
     const ROW_BYTES = 16;
 
-    function hex(value, width) {
-        return value.toString(16).toUpperCase().padStart(width, '0');
-    }
-
-    function characterOf(byte) {
-        return byte >= 0x20 && byte < 0x7F ? String.fromCharCode(byte) : '.';
-    }
-
     // Each byte's two digits and its character, made once.
-    const DIGITS = Array.from({ length: 256 }, (unused, byte) => hex(byte, 2));
-    const CHARACTERS = Array.from({ length: 256 }, (unused, byte) => characterOf(byte));
-
-    // The last of the increasing values at or before value, or -1.
-    function lastAtOrBefore(values, value) {
-        let low = 0;
-        let high = values.length;
-        while (low < high) {
-            const middle = Math.floor((low + high) / 2);
-            if (values[middle] <= value)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return low - 1;
-    }
+    const DIGITS = Array.from({ length: 256 }, (unused, byte) => HexText.digits(byte, 2));
+    const CHARACTERS = Array.from({ length: 256 }, (unused, byte) => HexText.characterOf(byte));
 
     // A place that shows one byte (its digits, or its character) in one
     // of two forms taken in turn: as text, and as text in a <mark>. Both
@@ -275,151 +253,5 @@ const ByteGrid = (() => {
         return { render, clear, offsetAt, rowHeight };
     }
 
-    // The cursor's move a key asks for, or null: { by: bytes } or
-    // { to: 'start' | 'end' }. Left and Right go a byte, Up and Down a
-    // row, PageUp and PageDown a screen, Home and End (with or without
-    // Control) to the first and the last byte.
-    function moveOf(event, rowsShown) {
-        if (event.altKey || event.metaKey)
-            return null;
-        const page = rowsShown * ROW_BYTES;
-        const by = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -ROW_BYTES, ArrowDown: ROW_BYTES,
-            PageUp: -page, PageDown: page }[event.key];
-        if (by !== undefined)
-            return { by };
-        if (event.key === 'Home')
-            return { to: 'start' };
-        if (event.key === 'End')
-            return { to: 'end' };
-        return null;
-    }
-
-    // Whole rows of a wheel's turn, the rest of a turn kept for the next
-    // one: wheel(event) gives a count of rows, negative upwards.
-    function wheelCounter(rowHeight, rowsShown) {
-        let rest = 0;
-        return (event) => {
-            const unit = event.deltaMode === 1 ? 1 : event.deltaMode === 2 ? rowsShown : 1 / rowHeight();
-            rest += event.deltaY * unit;
-            const rows = Math.trunc(rest);
-            rest -= rows;
-            return rows;
-        };
-    }
-
-    // Which rows of a grid are on screen: from top(), of the rowCount
-    // that reset() was given. reveal(offset, jumped) brings the offset's
-    // row on screen, with contextRows above it after a jump and at the
-    // nearer edge after a step; a page's move takes the rows on screen
-    // with it; the wheel scrolls the rows, the cursor staying where it is,
-    // and at either end scrolls the page instead.
-    function screen(rowsShown, contextRows) {
-        let top = 0;
-        let rowCount = 0;
-        const lastTop = () => Math.max(0, rowCount - rowsShown);
-        const clampTop = (row) => Math.min(lastTop(), Math.max(0, row));
-
-        function reset(count) {
-            top = 0;
-            rowCount = count;
-        }
-
-        function reveal(offset, jumped) {
-            const row = Math.floor(offset / ROW_BYTES);
-            if (row >= top && row < top + rowsShown)
-                return;
-            top = clampTop(jumped ? row - contextRows : row < top ? row : row - rowsShown + 1);
-        }
-
-        // Where a key's move (moveOf) takes a cursor at offset cursor, of
-        // length bytes, or -1 when there are none.
-        function moved(how, cursor, length) {
-            if (length === 0)
-                return -1;
-            const last = length - 1;
-            const offset = how.to === 'start' ? 0 : how.to === 'end' ? last : cursor + how.by;
-            if (Math.abs(how.by) === rowsShown * ROW_BYTES)
-                top = clampTop(top + Math.sign(how.by) * rowsShown);
-            return Math.min(last, Math.max(0, offset));
-        }
-
-        // The wheel over element scrolls the rows while active() holds,
-        // redraw() drawing them where they moved.
-        function followWheel(element, rowHeight, active, redraw) {
-            const rows = wheelCounter(rowHeight, rowsShown);
-            element.addEventListener('wheel', (event) => {
-                if (!active() || event.deltaY === 0)
-                    return;
-                const room = event.deltaY < 0 ? top : lastTop() - top;
-                if (room === 0)
-                    return;
-                event.preventDefault();
-                const by = rows(event);
-                if (by !== 0) {
-                    top = clampTop(top + by);
-                    redraw();
-                }
-            }, { passive: false });
-        }
-
-        return { top: () => top, reset, reveal, moved, followWheel };
-    }
-
-    // A file's bytes, read a block of blockBytes at a time with read(start,
-    // end) (a Promise of the Uint8Array of the bytes from start up to end,
-    // fewer at the end of what it reads), of which only the last few
-    // blocks used are kept: a jump to anywhere reads a block or two, and
-    // the page holds a few KiB of the file however far it goes.
-    const BLOCK_BYTES = 32 * ROW_BYTES;
-    const KEPT_BLOCKS = 4;
-
-    function reader(read, length, blockBytes = BLOCK_BYTES) {
-        const blocks = new Map();   // block number: its Promise, the last used last
-
-        function block(number) {
-            let bytes = blocks.get(number);
-            if (bytes)
-                blocks.delete(number);
-            else {
-                const start = number * blockBytes;
-                bytes = read(start, Math.min(length, start + blockBytes));
-                // A failed read is not kept, so a later one tries again.
-                bytes.catch(() => {
-                    if (blocks.get(number) === bytes)
-                        blocks.delete(number);
-                });
-            }
-            blocks.set(number, bytes);
-            while (blocks.size > KEPT_BLOCKS)
-                blocks.delete(blocks.keys().next().value);
-            return bytes;
-        }
-
-        // The bytes from start up to end (at most the length).
-        async function bytes(start, end) {
-            end = Math.min(end, length);
-            if (end <= start)
-                return new Uint8Array(0);
-            const firstBlock = Math.floor(start / blockBytes);
-            const lastBlock = Math.floor((end - 1) / blockBytes);
-            const wanted = [];
-            for (let number = firstBlock; number <= lastBlock; ++number)
-                wanted.push(block(number));
-            const read = await Promise.all(wanted);
-            const result = new Uint8Array(end - start);
-            let at = 0;
-            read.forEach((piece, n) => {
-                const pieceStart = (firstBlock + n) * blockBytes;
-                const part = piece.subarray(Math.max(0, start - pieceStart), Math.min(piece.length, end - pieceStart));
-                result.set(part, at);
-                at += part.length;
-            });
-            // A file that shrank since it was picked reads short.
-            return at === result.length ? result : result.subarray(0, at);
-        }
-
-        return { bytes };
-    }
-
-    return { ROW_BYTES, hex, characterOf, lastAtOrBefore, create, moveOf, screen, reader };
+    return { ROW_BYTES, create };
 })();

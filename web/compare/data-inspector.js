@@ -6,7 +6,7 @@
 // far call store one) with the linear address it makes, by the programs'
 // own rule (ProgramRules.linearAddress); and whether a relocation entry
 // of the file names the word there.
-/* global ByteGrid, ProgramRules */
+/* global HexText, ProgramRules */
 'use strict';
 
 const DataInspector = (() => {
@@ -22,7 +22,7 @@ const DataInspector = (() => {
     function numberText(value, size) {
         const top = 2 ** (8 * size);
         const signed = value >= top / 2 ? value - top : value;
-        return ByteGrid.hex(value, 2 * size) + 'h, ' + value + ', ' + signed;
+        return HexText.digits(value, 2 * size) + 'h, ' + value + ', ' + signed;
     }
 
     function cell(row, text, header) {
@@ -40,8 +40,8 @@ const DataInspector = (() => {
         if (bytes.length >= 4) {
             const offset = little(bytes, 2);
             const segment = little(bytes.subarray(2), 2);
-            texts.push(ByteGrid.hex(segment, 4) + ':' + ByteGrid.hex(offset, 4) + ', linear ' +
-                ByteGrid.hex(ProgramRules.linearAddress(segment, offset), 5) + 'h');
+            texts.push(HexText.farPointer(segment, offset) + ', linear ' +
+                HexText.number(ProgramRules.linearAddress(segment, offset), 5));
         } else {
             texts.push('none');
         }
