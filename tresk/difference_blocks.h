@@ -69,7 +69,7 @@ private:
 };
 
 // Hands the finished table to whoever runs the program: the page's worker
-// (web/program/publish_blocks.cpp), or a test.
+// (web/wasm/program/publish_blocks.cpp), or a test.
 void publishDifferenceBlocks(const DifferenceBlocks& blocks);
 
 }  // namespace tresk

@@ -2,7 +2,7 @@
 # Makes SITE hold the page: every *.html, *.css and *.js of SOURCE (web/)
 # and the *.js of its folders of the page's scripts, each at the same path
 # as in web/, and every file of LICENCES (the licences of the libraries the
-# site carries, web/disassembler/), beside the generated programs.js, and
+# site carries, web/wasm/disassembler/), beside the generated programs.js, and
 # nothing else, so that a file or a folder taken out of web/ leaves the
 # site too.
 #   cmake -DSOURCE=web -DLICENCES=<folder> -DSITE=build-web/site -P copy_site.cmake

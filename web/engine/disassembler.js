@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The page's disassembler: 16-bit real-mode code of the 8086 to the 386
-// and their x87, decoded by Zydis (web/disassembler/decode.c, carried in
+// and their x87, decoded by Zydis (web/wasm/disassembler/decode.c, carried in
 // programs.js as DravelinDisassembler) and written in Intel syntax, lower
 // case, numbers in hexadecimal with a trailing h.
 //

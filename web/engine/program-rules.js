@@ -4,7 +4,7 @@
 // each field of an MZ header lies and how vondle's report names it; the
 // name vondle opens; the linear address of a segment and an offset. All of
 // it comes from the programs' C++ code, through the rules module of the
-// WebAssembly build (web/rules/, carried in programs.js as DravelinRules),
+// WebAssembly build (web/wasm/rules/, carried in programs.js as DravelinRules),
 // instantiated on the page by web/engine/wasm-module.js; nothing of it is decoded
 // again in JavaScript.
 //
@@ -17,7 +17,7 @@
 //
 // A head is a Uint8Array of the file's first bytes; a length a Number.
 // A call given fewer of the file's bytes than its rule reads throws a
-// RangeError. The module answers in the records of web/rules/records.h,
+// RangeError. The module answers in the records of web/wasm/rules/records.h,
 // read here through the tables below.
 /* global DravelinRules, WasmModule */
 'use strict';
@@ -26,7 +26,7 @@ const ProgramRules = (() => {
     const rulesModule = WasmModule.load(DravelinRules.wasm, 'the rules module');
     const ready = rulesModule.ready;
 
-    // The records the module fills, one table each, as web/rules/records.h
+    // The records the module fills, one table each, as web/wasm/rules/records.h
     // lays them out (its static_asserts hold the C++ to these offsets).
     const COMPARED_FILE = {
         size: 12,

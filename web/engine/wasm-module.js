@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The page's own WebAssembly modules, the rules (web/rules/, for
-// web/engine/program-rules.js) and the disassembler (web/disassembler/, for
+// The page's own WebAssembly modules, the rules (web/wasm/rules/, for
+// web/engine/program-rules.js) and the disassembler (web/wasm/disassembler/, for
 // web/engine/disassembler.js): programs.js carries each one's bytes in base64 and
 // no script of em++'s comes with them, since the page may run no script
 // made from text, so they are instantiated here, on the page itself.
