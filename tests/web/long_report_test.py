@@ -16,9 +16,6 @@ import browsers
 import page_driver as page
 
 SIZE = 2 << 20
-# The map's colours of a row whose second byte is the larger, lighter for
-# a smaller difference (web/compare/difference-map.js).
-RAISED = {0x2F7FC1, 0x1D64A8, 0x0D4A8A, 0x062F5F}
 # The compared bytes' strip, where both files have them.
 COMPARED = 0xD8E4EE
 # How far short of the strip's end, in CSS pixels, the last mark may end:
@@ -33,11 +30,28 @@ def long_pair():
             page.write('long-map/counting.bin', bytes((i % 255) + 1 for i in range(SIZE)))]
 
 
-def rightmost(rows, colours):
-    """The right end, in device pixels, of the runs of colours in any row
-    of a canvas's picture (probes/canvas-image.js), or -1."""
-    ends = [end for runs in rows for colour, start, end in runs if colour in colours]
+def rightmost(rows, drawn):
+    """The right end, in device pixels, of the runs of a colour that
+    drawn(colour) takes in any of rows of a canvas's picture
+    (probes/canvas-image.js), or -1."""
+    ends = [end for runs in rows for colour, start, end in runs if drawn(colour)]
     return max(ends, default=-1)
+
+
+def blue(colour):
+    """A mark where File2's byte is the larger is blue, whatever its shade:
+    marks a pixel apart and less blend on the canvas into shades the page
+    never names."""
+    red, green, b = colour >> 16, colour >> 8 & 0xFF, colour & 0xFF
+    return b >= red + 32 and b >= green
+
+
+def lane(rows):
+    """The rows of the picture between the two files' strips, where the
+    marks are: those past the first strip's rows and before the second's."""
+    strips = [y for y, runs in enumerate(rows) if any(colour == COMPARED for colour, _, _ in runs)]
+    gaps = [y for y in range(strips[0], strips[-1]) if y not in strips] if strips else []
+    return [rows[y] for y in gaps]
 
 
 def check_map(driver, url, files):
@@ -51,8 +65,8 @@ def check_map(driver, url, files):
                e + ': the caption does not count every row: %r' % caption)
     canvas = driver.script("return document.querySelector('#panel-compare .difference-map')")
     ratio, rows = page.call(driver, 'canvas-image', canvas)
-    strip_end = rightmost(rows, {COMPARED})
-    marks_end = rightmost(rows, RAISED)
+    strip_end = rightmost(rows, lambda colour: colour == COMPARED)
+    marks_end = rightmost(lane(rows), blue)
     page.check(strip_end > 0, e + ': no strip of compared bytes is drawn')
     page.check(marks_end >= strip_end - SLACK * ratio,
                e + ': the marks end at %.0f of the %.0f CSS pixels the compared bytes take'
