@@ -6,24 +6,14 @@
 // tables matched entry by entry, as ProgramRules.headerLayout reads them:
 // the same entry, the same offset in another segment, another place, or
 // an entry one file has and the other has not.
-/* global HexText, PageParts */
+/* global HexText, PageParts, VondleReport */
 'use strict';
 
 const HeaderPair = (() => {
-    // A line of the report's body: its label, the padding, "= " and the value.
-    const LINE = /^(\S.*?) *= (.*)$/;
-
-    // The report's lines as [label, value], in order; its warning a line too.
+    // The report's lines as [label, value], in order (VondleReport.parse),
+    // its warning a line too.
     function reportLines(text) {
-        const lines = [];
-        for (const line of text.split('\n')) {
-            const match = LINE.exec(line);
-            if (match)
-                lines.push([match[1], match[2]]);
-            else if (/^WARNING:/.test(line))
-                lines.push(['Warning', line.replace(/^WARNING: */, '')]);
-        }
-        return lines;
+        return VondleReport.parse(text).filter(({ kind }) => kind !== 'listed').map(({ label, value }) => [label, value]);
     }
 
     function entriesOf(layout) {

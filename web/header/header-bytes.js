@@ -7,7 +7,7 @@
 // chosen there selects its field's bytes here, a byte chosen here lights
 // its field's line there. CS:IP and each relocation entry lead to the
 // bytes they point at in the load image. Only the rows on screen are read.
-/* global ByteGrid, BytePane, FileBytes, HexText, PageParts, SortedSearch */
+/* global ByteGrid, BytePane, FileBytes, HexText, PageParts, SortedSearch, VondleReport */
 'use strict';
 
 const HeaderBytes = (() => {
@@ -35,22 +35,18 @@ const HeaderBytes = (() => {
         return end - start === 1 ? 'byte ' + offsetText(start) : 'bytes ' + offsetText(start) + ' to ' + offsetText(end - 1);
     }
 
-    // The report's lines by their labels: a line of the body by its label
-    // (the text before its padding and "= "), a line of the listing by its
-    // text after the tabs, as ProgramRules labels the fields.
+    // The report's lines by their labels (VondleReport.parse): a line of
+    // the body or of the listing, as ProgramRules labels the fields.
     function reportLabels(text) {
         const lineOf = new Map();
         const labelOf = new Map();
-        text.split('\n').forEach((line, n) => {
-            const listed = /^\t+(\S.*)$/.exec(line);
-            const body = /^(\S.*?) *= /.exec(line);
-            const label = listed ? listed[1] : body ? body[1] : null;
-            if (label === null)
-                return;
-            labelOf.set(n, label);
+        for (const { line, label, kind } of VondleReport.parse(text)) {
+            if (kind === 'warning')
+                continue;
+            labelOf.set(line, label);
             if (!lineOf.has(label))
-                lineOf.set(label, n);
-        });
+                lineOf.set(label, line);
+        }
         return { lineOf, labelOf };
     }
 
