@@ -178,7 +178,6 @@ const DifferenceMap = (() => {
             context.textAlign = 'left';
 
             canvas.dataset.marks = marks.join(' ');
-            canvas.dataset.markCount = String(marks.length);
             canvas.dataset.origin = HexText.number(picture.origin);
             canvas.dataset.domain = g.start + ' ' + g.end;
             canvas.dataset.plot = g.plotLeft + ' ' + g.plotWidth;
