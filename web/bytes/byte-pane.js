@@ -6,7 +6,7 @@
 // drawing of a screen, whose bytes are read afresh when it moves: a read
 // that comes back after a later one was asked for draws nothing, so a
 // slow read never puts old bytes on screen.
-/* global ByteGrid, ByteKeys, ByteScreen */
+/* global ByteGrid, ByteKeys, ByteScreen, LatestAnswer */
 'use strict';
 
 const BytePane = (() => {
@@ -28,7 +28,7 @@ const BytePane = (() => {
         const screen = ByteScreen.create(ROWS_SHOWN, CONTEXT_ROWS);
         let length = -1;    // the offsets shown, 0 to length - 1; -1 while nothing is
         let cursor = 0;
-        let drawing = 0;    // the last drawing asked for
+        const drawings = LatestAnswer.create();
 
         function reset(count) {
             length = count;
@@ -39,7 +39,7 @@ const BytePane = (() => {
         // Nothing shown, and no drawing under way may show anything.
         function clear() {
             length = -1;
-            ++drawing;
+            drawings.drop();
             grids.forEach((grid) => grid.clear());
         }
 
@@ -48,18 +48,18 @@ const BytePane = (() => {
         async function draw() {
             if (length < 0)
                 return false;
-            const asked = ++drawing;
+            const current = drawings.ask();
             const top = screen.top();
             const from = top * ROW_BYTES;
             let what;
             try {
                 what = await read(from, Math.min(length, from + ROWS_SHOWN * ROW_BYTES));
             } catch (error) {
-                if (asked === drawing)
+                if (current())
                     failed(error);
                 return false;
             }
-            if (asked !== drawing)
+            if (!current())
                 return false;
             render(grids, what, top);
             return true;

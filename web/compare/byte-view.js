@@ -6,17 +6,19 @@
 // are marked, in hex and as characters; the longer file's tail is shown
 // as the map shows it, and the shorter file's side says where it ends.
 // Next and Previous difference step from block to block (a run of bytes
-// that all differ, or the tail: web/compare/difference-blocks.js), the block's
-// first byte current and the report's rows inside it lit; the cursor also
-// moves by key, click, Go to address, and a row chosen in the report or a
-// mark of the map. The status line tells, after every move, the address,
-// both files' bytes there, the block it is in and what the difference is
-// (web/compare/relocated-words.js: a relocated segment word, a word relocated in
-// one file only, code or data, the tail); a line above the bytes sums up
-// the relocated words that differ, and Hide relocated words leaves them
-// out of the steps and the count. Only the rows on screen are read and
-// kept, and the relocated words' bytes.
-/* global ByteGrid, BytePane, DifferenceBlocks, FileBytes, HexText, PageParts, RelocatedWords, SortedSearch */
+// that all differ, or the tail: web/compare/difference-blocks.js), the
+// block's first byte current and the report's rows inside it lit; the
+// cursor also moves by key, click and Go to address. The cursor is the
+// tool's (web/compare/compare-cursor.js): the view moves it there and
+// draws it wherever it is, whoever moved it. The status line tells, after
+// every move, the address, both files' bytes there, the block it is in
+// and what the difference is (web/compare/relocated-words.js: a relocated
+// segment word, a word relocated in one file only, code or data, the
+// tail); a line above the bytes sums up the relocated words that differ,
+// and Hide relocated words leaves them out of the steps and the count.
+// Only the rows on screen are read and kept, and the relocated words'
+// bytes.
+/* global ByteGrid, BytePane, DifferenceBlocks, FileBytes, HexText, PageParts, ProgramRules, RelocatedWords, SortedSearch */
 'use strict';
 
 const ByteView = (() => {
@@ -54,11 +56,12 @@ const ByteView = (() => {
     // jumps, the same for both files, since they line up on the compared
     // offset: in an MZ program (File1, or File2 where File1 is none), from
     // the segment its entry point is in (the load image starts the compared
-    // bytes), wherever the offset lies in that segment's 64 KiB; elsewhere,
+    // bytes), wherever the offset lies in that segment's 64 KiB, the
+    // segment's start as the programs compute a linear address; elsewhere,
     // and where neither file is MZ, the address's low 16 bits, as a .COM
     // program at origin 100h has it.
     function instructionPointer(header, origin) {
-        const base = header ? header.header.initialCs * 16 : 0;
+        const base = header ? ProgramRules.linearAddress(header.header.initialCs, 0) : 0;
         return (offset) => {
             const ip = offset - base;
             return header && ip >= 0 && ip < 0x10000 ? ip : (origin + offset) % 0x10000;
@@ -67,8 +70,9 @@ const ByteView = (() => {
 
     // root: the view's element, holding its buttons, the Go to address
     // field, a status line and the two sides (each a .byte-side region
-    // with a .byte-title and an empty .byte-grid).
-    function create(root) {
+    // with a .byte-title and an empty .byte-grid); cursor: the tool's
+    // (CompareCursor), which the view moves and draws from.
+    function create(root, cursor) {
         const { previousButton, nextButton, addressField, goButton, status, note, summary, hideBox } =
             PageParts.find(root, {
                 previousButton: '.previous-difference',
@@ -86,14 +90,7 @@ const ByteView = (() => {
         }));
 
         let state = null;    // what is shown: see show()
-        let block = null;    // the block the view is at, its first byte current, or null
-        let fresh = true;    // no block gone to since the run: Next goes to the first
-        let moves = 0;       // the last move; a late answer tells nothing of an earlier one
-        let told = '';       // the report's lines last lit from here
-        let selection = null;  // the bytes chosen elsewhere (an instruction's), [start, end), or null
         let stepping = Promise.resolve();
-        let onChoose = () => {};
-        let onMove = () => {};
         let onKinds = () => {};
 
         const say = (text) => { status.textContent = text; };
@@ -176,18 +173,15 @@ const ByteView = (() => {
             };
         }
 
-        // The screen's bytes and the block at the cursor, read together;
-        // before the first move the cursor stands at the start, in no block.
+        // The screen's bytes, and the block at the cursor; before the first
+        // move the cursor stands at the start, in no block.
         async function read(from, to) {
-            const cursor = pane.cursor();
-            const [bytes, holding] = await Promise.all([
-                bytesOf(from, to),
-                fresh ? null : block && cursor >= block.start && cursor < block.end ? block : state.blocks.at(cursor),
-            ]);
-            return { from, bytes, holding };
+            const place = cursor.place();
+            const bytes = await bytesOf(from, to);
+            return { from, bytes, holding: place ? place.block : null, selection: place ? place.selection : null };
         }
 
-        function render(grids, { from, bytes, holding }, top) {
+        function render(grids, { from, bytes, holding, selection }, top) {
             const shared = Math.min(bytes[0].length, bytes[1].length);
             const marked = new Uint8Array(shared);
             for (let at = 0; at < shared; ++at)
@@ -212,6 +206,7 @@ const ByteView = (() => {
         function failed(error) {
             say('The files can no longer be read (' + (error && error.name || error) + '): pick them again.');
         }
+        cursor.onFailed(failed);
 
         const pane = BytePane.create({
             elements: sides.map((side) => side.element),
@@ -219,7 +214,7 @@ const ByteView = (() => {
             read,
             render,
             failed,
-            moved: (offset) => place(offset),
+            moved: (offset) => cursor.moveTo(offset),
             key: stepKey,
         });
 
@@ -233,54 +228,20 @@ const ByteView = (() => {
             return true;
         }
 
-        // The report's rows that a block's bytes hold, as its lines: the
-        // row that lists the block's difference where it holds none.
-        function linesOf(found) {
-            const rows = state.rows;
-            const first = SortedSearch.lastAtOrBefore(rows, found.start - 1) + 1;
-            const last = SortedSearch.lastAtOrBefore(rows, found.end - 1);
-            if (first <= last)
-                return [state.firstLine + first, state.firstLine + last];
-            const covering = SortedSearch.lastAtOrBefore(rows, found.start);
-            return covering >= 0 ? [state.firstLine + covering, state.firstLine + covering] : null;
-        }
-
-        // The cursor to offset, then the status: where it is, both bytes
-        // and the block. gone: the block gone to, or null; lines: the
-        // report's lines to light, or undefined for the row that covers
-        // the offset; tell: whether the report and the map hear of it.
-        async function place(offset, { gone = null, lines, jumped = false, tell = true, chosen = null } = {}) {
-            const move = ++moves;
-            block = gone;
-            selection = chosen;
-            fresh = false;
-            pane.moveTo(offset, jumped);
-            if (lines === undefined) {
-                const covering = SortedSearch.lastAtOrBefore(state.rows, offset);
-                lines = covering >= 0 ? [state.firstLine + covering, state.firstLine + covering] : null;
-            }
-            const lit = lines ? lines.join('-') : '';
-            if (lit !== told) {
-                told = lit;
-                if (tell && lines)
-                    onChoose(lines[0], lines[1]);
-            }
-            if (!await pane.draw() || move !== moves)
+        // The cursor's place drawn: its row on screen, then the status:
+        // where it is, both bytes and the block.
+        async function drawPlace(place) {
+            pane.moveTo(place.offset, place.jumped);
+            if (!await pane.draw() || !place.current())
                 return;
             const { from, bytes, holding } = state.drawn;
-            const at = offset - from;
+            const at = place.offset - from;
             const here = bytes.map((side) => at < side.length ? side[at] : null);
             const differs = here[0] !== here[1] && here[0] !== null && here[1] !== null;
-            say(addressOf(offset) + ': ' + sideText(0, here) + ', ' + sideText(1, here) + '; ' + blockText(holding) +
-                (differs ? kindText(offset) : '') + '.');
-            onMove({ offset, block: holding, chosen });
+            say(addressOf(place.offset) + ': ' + sideText(0, here) + ', ' + sideText(1, here) + '; ' +
+                blockText(holding) + (differs ? kindText(place.offset) : '') + '.');
         }
-
-        // Bytes chosen elsewhere, such as an instruction's: selected on
-        // both sides, the cursor on the first.
-        function select(start, end) {
-            return state ? place(start, { jumped: true, chosen: [start, end] }) : null;
-        }
+        cursor.listen(drawPlace);
 
         // Both files' compared bytes from start up to end.
         function bytesOf(start, end) {
@@ -342,9 +303,12 @@ const ByteView = (() => {
             summary.textContent = state.words.summarise(span);
             summary.hidden = summary.textContent === '';
             pane.reset(state.length);
-            block = null;
-            fresh = true;
-            told = '';
+            cursor.start({
+                rows: state.rows,
+                firstLine: state.firstLine,
+                blocks: state.blocks,
+                files: { bytesOf, addressOf, words: () => shown.words, ip: () => shown.ip },
+            });
             addressField.value = '';
             sides.forEach((side, n) => { side.title.textContent = 'File' + (n + 1) + ': ' + picked[n].name; });
             const fromWhere = (side) => side.start === 0 ? 'from its first byte' :
@@ -384,7 +348,7 @@ const ByteView = (() => {
 
         function clear() {
             state = null;
-            ++moves;
+            cursor.clear();
             pane.clear();
             say('');
             note.textContent = '';
@@ -405,19 +369,20 @@ const ByteView = (() => {
             if (!state || state.blocks.count === 0)
                 return;
             const shown = state;
-            const cursor = pane.cursor();
-            let found = direction > 0 ? await state.blocks.after(fresh ? -1 : cursor) :
-                fresh ? null : await state.blocks.before(cursor);
+            const fresh = cursor.place() === null;
+            const at = pane.cursor();
+            let found = direction > 0 ? await state.blocks.after(fresh ? -1 : at) :
+                fresh ? null : await state.blocks.before(at);
             while (found && hidden(found))
                 found = await (direction > 0 ? state.blocks.after(found.start) : state.blocks.before(found.start));
             if (shown !== state)
                 return;
             if (!found) {
-                ++moves;
+                cursor.stop();
                 say(direction > 0 ? 'No difference after this one.' : 'No difference before this one.');
                 return;
             }
-            await place(found.start, { gone: found, lines: linesOf(found), jumped: true });
+            await cursor.moveTo(found.start, { block: found, jumped: true });
         }
 
         function goToAddress() {
@@ -425,27 +390,18 @@ const ByteView = (() => {
                 return null;
             const typed = parseAddress(addressField.value);
             if (typed.problem) {
-                ++moves;
+                cursor.stop();
                 say(typed.problem);
                 return null;
             }
             const offset = (typed.address - state.origin) >>> 0;
             if (offset >= state.length) {
-                ++moves;
+                cursor.stop();
                 say(state.length === 0 ? 'No bytes are compared.' : 'No compared byte is at ' + addressText(typed.address) +
                     ': the addresses run from ' + addressOf(0) + ' to ' + addressOf(state.length - 1) + '.');
                 return null;
             }
-            return place(offset, { jumped: true });
-        }
-
-        // A row chosen in the report or on the map: the view goes there, if
-        // the line is one of the report's rows.
-        function showLine(line) {
-            const row = state ? line - state.firstLine : -1;
-            if (row < 0 || row >= state.rows.length)
-                return null;
-            return place(state.rows[row], { lines: [line, line], jumped: true, tell: false });
+            return cursor.moveTo(offset, { jumped: true });
         }
 
         hideBox.addEventListener('change', () => {
@@ -453,8 +409,7 @@ const ByteView = (() => {
                 return;
             sayCount();
             tellKinds();
-            if (!fresh)
-                place(pane.cursor(), { gone: block, lines: told ? told.split('-').map(Number) : undefined, tell: false });
+            cursor.retell();
         });
         previousButton.addEventListener('click', () => step(-1));
         nextButton.addEventListener('click', () => step(1));
@@ -474,14 +429,6 @@ const ByteView = (() => {
         return {
             show,
             clear,
-            showLine,
-            select,
-            bytesOf,
-            addressOf,
-            words: () => state.words,
-            ip: () => state.ip,
-            onChoose: (callback) => { onChoose = callback; },
-            onMove: (callback) => { onMove = callback; },
             onKinds: (callback) => { onKinds = callback; },
         };
     }

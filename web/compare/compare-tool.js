@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The Compare tool: tresk's run on two files, and its views (the map, the
-// two headers, the byte view, its instructions and inspector) wired to
-// the report's view.
-/* global ByteView, DataInspector, DifferenceMap, DravelinRunner, HeaderPair, InstructionView, PickedFiles, ProgramRules, ReportView, ToolArguments, ToolPanel, TreskReport */
+// two headers, the byte view, its instructions and inspector) and the
+// report's view, all showing one cursor (web/compare/compare-cursor.js).
+/* global ByteView, CompareCursor, DataInspector, DifferenceMap, DravelinRunner, HeaderPair, InstructionView, PickedFiles, ProgramRules, ReportView, ToolArguments, ToolPanel, TreskReport */
 'use strict';
 
 const CompareTool = (() => {
@@ -19,7 +19,8 @@ const CompareTool = (() => {
         const map = DifferenceMap.create(canvas, panel.querySelector('.tooltip'));
         const options = panel.querySelector('#compare-options');
         const bytesElement = panel.querySelector('.byte-view');
-        const bytes = ByteView.create(bytesElement);
+        const cursor = CompareCursor.create();
+        const bytes = ByteView.create(bytesElement, cursor);
         const instructions = InstructionView.create(panel.querySelector('.instructions'));
         const inspector = DataInspector.create(panel.querySelector('.inspector'));
         const headers = HeaderPair.create(panel.querySelector('.header-pair'));
@@ -64,28 +65,32 @@ const CompareTool = (() => {
         };
         const parts = ToolPanel.create(panel, tool);
         map.lineSource((line) => parts.view.lineText(line));
-        map.onChoose((line) => {
-            parts.view.choose(line, true);
-            bytes.showLine(line);
-        });
+        map.onChoose((line) => cursor.chooseLine(line, 'map'));
+        // A line of the report that is no row moves no cursor, and lights
+        // no mark.
         parts.view.onChoose((line) => {
-            map.chooseLine(line);
-            bytes.showLine(line);
+            if (!cursor.chooseLine(line, 'report'))
+                map.chooseLine(line);
         });
-        bytes.onChoose((line, last) => {
-            parts.view.choose(line, true, last);
-            map.chooseLine(line);
-        });
-        bytes.onMove(({ offset, block, chosen }) => {
-            inspector.show(bytes, offset);
-            if (!chosen)
-                instructions.show(bytes, offset, block);
+        instructions.onChoose((start, end) => cursor.select(start, end));
+        // Each move, told once to the views the byte view does not draw:
+        // the report's lines and the map's mark where the move chose
+        // others (the report lights a line chosen there itself), the
+        // inspector, and the instructions but at bytes they chose.
+        cursor.listen((place) => {
+            if (place.lines && (place.newLines || place.from)) {
+                if (place.from !== 'report')
+                    parts.view.choose(place.lines[0], true, place.lines[1]);
+                map.chooseLine(place.lines[0]);
+            }
+            inspector.show(place.files, place.offset);
+            if (!place.selection)
+                instructions.show(place.files, place.offset, place.block);
         });
         bytes.onKinds(({ kindOf, markOfLine, hiding }) => {
             map.classify(kindOf, hiding);
             parts.view.classify(markOfLine);
         });
-        instructions.onChoose((start, end) => bytes.select(start, end));
     }
 
     return { create };

@@ -6,7 +6,7 @@
 // far call store one) with the linear address it makes, by the programs'
 // own rule (ProgramRules.linearAddress); and whether a relocation entry
 // of the file names the word there.
-/* global HexText, ProgramRules */
+/* global HexText, LatestAnswer, ProgramRules */
 'use strict';
 
 const DataInspector = (() => {
@@ -54,19 +54,20 @@ const DataInspector = (() => {
     function create(root) {
         const body = root.querySelector('tbody');
         const caption = root.querySelector('caption');
-        let shown = 0;
+        const answers = LatestAnswer.create();
 
         function clear() {
-            ++shown;
+            answers.drop();
             body.replaceChildren();
             root.hidden = true;
         }
 
-        // view: the byte view (bytesOf, addressOf, words()); offset: the cursor's.
+        // view: the files at the cursor (CompareCursor's place.files: bytesOf,
+        // addressOf, words()); offset: the cursor's.
         async function show(view, offset) {
-            const asked = ++shown;
+            const current = answers.ask();
             const bytes = await view.bytesOf(offset, offset + 4);
-            if (asked !== shown)
+            if (!current())
                 return;
             const words = view.words();
             const texts = bytes.map((side, n) => readings(side, words.isMz(n) ? words.entriesNaming(n, offset) : null));

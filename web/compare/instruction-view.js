@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Both files' instructions at the byte view's cursor, side by side: at the
+// Both files' instructions at the Compare tool's cursor, side by side: at the
 // block the cursor is in, or at the cursor's byte where it is in none, as
 // web/compare/instruction-pair.js lines them up (where decoding starts, by its
 // stated rule, which the view shows, and a start moved a byte at a time,
@@ -8,7 +8,7 @@
 // and its text; a line whose instruction differs from the other file's is
 // marked, a jump whose target moved says so with both targets, an operand
 // on a relocated word says so. Choosing a line selects its bytes.
-/* global Disassembler, HexText, InstructionPair, PageParts */
+/* global Disassembler, HexText, InstructionPair, LatestAnswer, PageParts */
 'use strict';
 
 const InstructionView = (() => {
@@ -33,13 +33,13 @@ const InstructionView = (() => {
             rule: '.instruction-rule',
         });
         const bodies = Array.from(root.querySelectorAll('.instruction-side tbody'));
-        let shown = 0;          // the last showing asked for
+        const answers = LatestAnswer.create();
         let shift = 0;          // the bytes the start is moved by, from the rule's
         let last = null;        // what was last shown: { view, offset, block }
         let onChoose = () => {};
 
         function clear() {
-            ++shown;
+            answers.drop();
             last = null;
             bodies.forEach((body) => body.replaceChildren());
             rule.textContent = '';
@@ -83,13 +83,14 @@ const InstructionView = (() => {
             return row;
         }
 
-        // The instructions at the cursor: view is the byte view (its
-        // bytesOf, addressOf, words() and ip()), offset the cursor's,
+        // The instructions at the cursor: view is the files there
+        // (CompareCursor's place.files: bytesOf, addressOf, words() and
+        // ip()), offset the cursor's,
         // block the block it is in or null. A word is relocated in a file
         // where its table lists it, or where the file has no table and the
         // other's lists it (a memory image of the program).
         async function show(view, offset, block) {
-            const asked = ++shown;
+            const current = answers.ask();
             if (block && block.tail) {
                 clear();
                 return;
@@ -98,7 +99,7 @@ const InstructionView = (() => {
                 { start: offset, end: offset + 1 };
             const from = Math.max(0, difference.start - BEFORE);
             const [bytes] = await Promise.all([view.bytesOf(from, difference.end + AFTER), Disassembler.ready]);
-            if (asked !== shown)
+            if (!current())
                 return;
             if (bytes.some((side) => side.length <= difference.start - from)) {
                 clear();
