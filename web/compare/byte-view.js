@@ -270,7 +270,7 @@ const ByteView = (() => {
         }
 
         // picked: the two Files; layout: ProgramRules.compareLayout's
-        // answer for them; rows: ReportRows.parse of the report; table:
+        // answer for them; rows: TreskReport.parse of the report; table:
         // where tresk found runs of differing bytes (the run's blocks);
         // headers: ProgramRules.headerLayout's answer for each file that
         // is MZ, null for one that is not.
