@@ -173,12 +173,12 @@ const ByteView = (() => {
             };
         }
 
-        // The screen's bytes, and the block at the cursor; before the first
-        // move the cursor stands at the start, in no block.
+        // The screen's bytes and the block at the cursor, read together;
+        // before the first move the cursor stands at the start, in no block.
         async function read(from, to) {
             const place = cursor.place();
-            const bytes = await bytesOf(from, to);
-            return { from, bytes, holding: place ? place.block : null, selection: place ? place.selection : null };
+            const [bytes, holding] = await Promise.all([bytesOf(from, to), place ? place.block : null]);
+            return { from, bytes, holding, selection: place ? place.selection : null };
         }
 
         function render(grids, { from, bytes, holding, selection }, top) {
@@ -206,7 +206,6 @@ const ByteView = (() => {
         function failed(error) {
             say('The files can no longer be read (' + (error && error.name || error) + '): pick them again.');
         }
-        cursor.onFailed(failed);
 
         const pane = BytePane.create({
             elements: sides.map((side) => side.element),
@@ -382,7 +381,7 @@ const ByteView = (() => {
                 say(direction > 0 ? 'No difference after this one.' : 'No difference before this one.');
                 return;
             }
-            await cursor.moveTo(found.start, { block: found, jumped: true });
+            cursor.moveTo(found.start, { block: found, jumped: true });
         }
 
         function goToAddress() {

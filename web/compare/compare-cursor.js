@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The Compare tool's cursor: the one place its views show. A move (a key
 // or a click in the bytes, Go to address, Next or Previous, a row of the
-// report, a mark of the map, an instruction) changes it here, and every
-// view hears of it once, with the place: the compared offset, the block
-// of differing bytes it is in, the report's lines chosen, the bytes
-// selected, and the files to read there. The views draw from that and
-// move the cursor only through here, never through each other.
+// report, a mark of the map, an instruction) changes it here, at once, and
+// every view hears of it once, with the place: the compared offset, the
+// block of differing bytes it is in (a Promise, since finding it may read
+// the files), the report's lines chosen, the bytes selected, and the
+// files to read there. The views draw from that and move the cursor only
+// through here, never through each other.
 //
 //   const cursor = CompareCursor.create();
 //   cursor.listen((place) => ...);   each view, once
@@ -21,7 +22,6 @@ const CompareCursor = (() => {
         let told = '';       // the report's lines chosen, as "first-last"
         const listeners = [];
         const moves = LatestAnswer.create();
-        let onFailed = () => {};
 
         // run: { rows (each report row's compared offset, in order),
         //   firstLine (the report's line of the first row), blocks
@@ -65,28 +65,19 @@ const CompareCursor = (() => {
         // brought to it with context), selection ([start, end) chosen
         // elsewhere, or none), from (the view that moved it: 'report',
         // 'map', or none) }.
-        async function moveTo(offset, how = {}) {
+        function moveTo(offset, how = {}) {
             if (!run)
                 return;
-            const current = moves.ask();
-            let block = how.block;
-            if (!block) {
-                try {
-                    block = await run.blocks.at(offset);
-                } catch (error) {
-                    if (current())
-                        onFailed(error);
-                    return;
-                }
-            }
-            if (!current())
-                return;
+            const block = how.block ? Promise.resolve(how.block) : run.blocks.at(offset);
+            // A read that fails is the byte view's to say, whose drawing
+            // waits for the block too; no other wait goes unheard.
+            block.catch(() => {});
             const lines = how.lines || (how.block ? linesOf(how.block) : coveringLines(offset));
             const key = lines ? lines.join('-') : '';
             const newLines = key !== told;
             told = key;
             tell({ offset, block, lines, newLines, jumped: Boolean(how.jumped), selection: how.selection || null,
-                from: how.from || null, files: run.files, current });
+                from: how.from || null, files: run.files, current: moves.ask() });
         }
 
         // A line of the report chosen (from: 'report' or 'map'): the cursor
@@ -119,13 +110,11 @@ const CompareCursor = (() => {
             chooseLine,
             select,
             retell,
-            linesOf,
             // Later answers of the last move tell nothing, as when a step
             // finds no block and says so.
             stop: () => moves.drop(),
             place: () => place,
             listen: (listener) => listeners.push(listener),
-            onFailed: (callback) => { onFailed = callback; },
         };
     }
 

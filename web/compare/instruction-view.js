@@ -85,12 +85,20 @@ const InstructionView = (() => {
 
         // The instructions at the cursor: view is the files there
         // (CompareCursor's place.files: bytesOf, addressOf, words() and
-        // ip()), offset the cursor's,
-        // block the block it is in or null. A word is relocated in a file
+        // ip()), offset the cursor's, blockAt the block it is in or null
+        // (or a Promise of it). A word is relocated in a file
         // where its table lists it, or where the file has no table and the
         // other's lists it (a memory image of the program).
-        async function show(view, offset, block) {
+        async function show(view, offset, blockAt) {
             const current = answers.ask();
+            let block;
+            try {
+                block = await blockAt;
+            } catch (error) {
+                return;    // the byte view says that the files cannot be read
+            }
+            if (!current())
+                return;
             if (block && block.tail) {
                 clear();
                 return;
