@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// How the JavaScript of the page (web/), of its benchmark (bench/web/) and
-// of its tests (tests/web/) is written: ES2017, four-space indents, and
+// How the JavaScript of the page (web/ and its folders), of its benchmark
+// (bench/web/) and of its tests (tests/web/) is written: ES2017,
+// four-space indents, and
 // for the page and the benchmark one module per file, named in kebab
 // case. tests/stages/80-web.sh runs it with the tools that `npm ci` of
 // tests/web/package-lock.json put into build-web/npm:
@@ -16,7 +17,7 @@ const globals = require('globals');
 
 // A script of the page or the benchmark is 'use strict' and one module:
 //   const Name = (() => { ... return { ... }; })();
-// or, for a script that gives the others nothing (controls.js), the
+// or, for a script that gives the others nothing (main.js), the
 // arrow function called alone.
 const modulePattern = {
     meta: {
@@ -105,8 +106,15 @@ module.exports = [
         rules: style,
     },
     {
-        files: ['web/*.js', 'bench/web/*.js'],
+        files: ['web/*.js', 'web/{engine,shell,bytes,compare,header}/*.js', 'bench/web/*.js'],
         languageOptions: { globals: globals.browser },
+        rules: { 'dravelin/module-pattern': 'error', 'dravelin/kebab-case-name': 'error' },
+    },
+    {
+        // The page's library: no DOM and no browser, so that node runs it
+        // as the page does; atob is the one name of the platform it uses.
+        files: ['web/lib/*.js'],
+        languageOptions: { globals: { atob: 'readonly' } },
         rules: { 'dravelin/module-pattern': 'error', 'dravelin/kebab-case-name': 'error' },
     },
     {

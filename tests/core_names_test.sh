@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: BSD-2-Clause
 # The libraries that a module linking both programs' cores takes (the
-# page's rules module, web/rules/, links tresk_core, vondle_core and what
+# page's rules module, web/wasm/rules/, links tresk_core, vondle_core and what
 # they need), linked together whole: no name is defined in two of them.
 # An ordinary link does not show such a name while nothing pulls in one of
 # the two objects that define it, so every object of every library goes

@@ -4,7 +4,7 @@
 // plain way, one nextByte pair at a time with printf-formatted rows, on
 // generated pairs of files, and the two reports must agree byte for byte.
 // Built as the web build's comparison is, it also keeps the table of
-// differing blocks (web/program/difference_blocks.h), which must agree
+// differing blocks (web/wasm/program/difference_blocks.h), which must agree
 // with the blocks found here pair by pair.
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ void expectSameBlocks(const FilePair& pair)
         std::size_t entry = at / interval;
         if (at % interval == 0) {
             starts[entry] = count;
-            // The page reads these bits as 1 and 2 (web/difference-blocks.js).
+            // The page reads these bits as 1 and 2 (web/compare/difference-blocks.js).
             flags[entry] = at > 0 && differs(at - 1) && differs(at) ? 1 : 0;
             flags[entry] |= 2;
         }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // What the comparison tells, pair by pair, to whoever watches it besides
 // the report. The page's build keeps from it where the blocks of differing
-// pairs lie (web/program/record_blocks.cpp), for its byte view; the native
+// pairs lie (web/wasm/program/record_blocks.cpp), for its byte view; the native
 // programs watch nothing, and these calls compile away.
 #pragma once
 

@@ -16,6 +16,7 @@
 # engines are started as run.py starts them. Not a test: it prints and
 # exits 0.
 import os
+import re
 import shutil
 import struct
 import sys
@@ -62,10 +63,12 @@ def median(values):
 
 def measure(browser, url, paths):
     compare_on_page(browser, url, paths, 300)
-    rows = browser.script("return document.querySelector('#panel-compare .difference-map').dataset.markCount")
+    # The rows marked, as the map's caption counts them.
+    caption = browser.script("return document.querySelector('#panel-compare .picture-caption').innerText")
+    rows = re.search(r'one for (?:the 1 row|each of the ([\d,]+) rows)', caption).group(1) or '1'
     times = page_driver.call_async(browser, 'timed-toggle', 'Hide relocated words', '#panel-compare .difference-map',
                                    CLICKS, timeout=300)
-    return int(rows), times
+    return int(rows.replace(',', '')), times
 
 
 def main():

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: BSD-2-Clause
 # The browser benchmark of the web build: tresk in Chromium, Firefox and
-# WebKit, through the page's own runner (runner.js and programs.js of a
+# WebKit, through the page's own runner (engine/runner.js and programs.js of a
 # built site, on harness.html opened from disk), against each engine's
 # read floor.
 #
@@ -233,8 +233,9 @@ def main():
     try:
         site = os.path.join(work, 'site')
         os.mkdir(site)
-        for name in ['programs.js', 'runner.js']:
-            shutil.copy(os.path.join(build, 'site', name), site)
+        os.mkdir(os.path.join(site, 'engine'))
+        for name in ['programs.js', 'engine/runner.js']:
+            shutil.copy(os.path.join(build, 'site', name), os.path.join(site, name))
         for name in ['harness.html', 'harness.js']:
             shutil.copy(os.path.join(TREE, 'bench', 'web', name), site)
         pair = make_pair(work, 'mid', 256 * MiB)

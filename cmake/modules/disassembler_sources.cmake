@@ -2,7 +2,7 @@
 # The disassembler's pinned sources (cmake/texts/disassembler_sources.txt) and
 # where they are kept, for the script that downloads them
 # (cmake/scripts/fetch_disassembler.cmake) and the web build that unpacks them
-# (web/disassembler/CMakeLists.txt):
+# (web/wasm/disassembler/CMakeLists.txt):
 #
 #   disassembler_sources      the names, zydis and zycore
 #   disassembler_<name>_sha256, disassembler_<name>_url, disassembler_<name>_file

@@ -41,7 +41,7 @@ set(DRAVELIN_WEB ON CACHE BOOL "Build the programs for the browser page and node
 # emcc's JavaScript optimizer runs under the node on PATH and needs acorn,
 # which Debian keeps in /usr/share/nodejs; a node from elsewhere (such as
 # nodesource's) does not look there by itself. C is the disassembler's
-# (web/disassembler/).
+# (web/wasm/disassembler/).
 foreach(language CXX C)
   set(CMAKE_${language}_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
   set(CMAKE_${language}_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)

@@ -120,6 +120,9 @@ run_check() {  # the check's command: its last line said, or its failures
 # under node with every network interface a trap: a request outside the
 # page fails here whatever an engine shows of it.
 run_check "$python" tests/web/site_policy_test.py "$build/site"
+# The page's scripts in the order index.html loads them, each name they
+# share defined once, before the scripts that use it.
+run_check node tests/web/script_order_test.js "$build/site"
 run_check node tests/web/worker_requests_test.js "$build/site" "$native"
 
 # The WebAssembly programs' golden cases under node, where that test is.
@@ -164,7 +167,7 @@ fi
 # (eslint.config.js): any finding of the ESLint the lock file pins fails
 # the stage.
 if [ -x "$modules/.bin/eslint" ]; then
-    scripts=(web/*.js web/worker/*.js bench/web/*.js tests/web/*.js tests/web/probes/*.js eslint.config.js)
+    scripts=(web/*.js web/*/*.js bench/web/*.js tests/web/*.js tests/web/probes/*.js eslint.config.js)
     NODE_PATH=$modules "$modules/.bin/eslint" --max-warnings 0 "${scripts[@]}" >"$work/lint.log" 2>&1 ||
         { cat "$work/lint.log" >&2; fail "ESLint's findings in the page's scripts (eslint.config.js)"; }
     echo "web: ESLint: ${#scripts[@]} scripts written one way"
@@ -179,5 +182,12 @@ screenshot=${DRAVELIN_WEB_SCREENSHOT:+$PWD/$DRAVELIN_WEB_SCREENSHOT}
 # stay where they are).
 mkdir -p "$work/home"
 caches=${XDG_CACHE_HOME:-$HOME/.cache}
-HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
-    XDG_CACHE_HOME=$caches "$python" tests/web/page_test.py "$build/site" "$native" "$work" "$modules" "$usable" $screenshot
+in_browsers() {  # the page's test, then its arguments after the ones all take
+    local test=$1
+    shift
+    HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+        XDG_CACHE_HOME=$caches "$python" "$test" "$build/site" "$native" "$work" "$modules" "$usable" "$@"
+}
+in_browsers tests/web/page_test.py $screenshot
+# The map of a report longer than the part of it the page shows.
+in_browsers tests/web/long_report_test.py

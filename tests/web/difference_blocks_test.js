@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The byte view's blocks (web/difference-blocks.js) under node, on pairs
+// The byte view's blocks (web/compare/difference-blocks.js) under node, on pairs
 // made here: the table of stretches tresk hands over, built here by its
 // definition (tresk/difference_blocks.h; tests/differential_test.cpp holds
 // tresk's own table to the same), and the files' bytes read through

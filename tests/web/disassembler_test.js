@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The page's disassembler (web/disassembler.js over the site's
+// The page's disassembler (web/engine/disassembler.js over the site's
 // disassembler module) against another decoder, ndisasm -b16: on the
 // code of every opcode group of the 8086 to the 386 and the x87 that nasm
 // assembles from tests/web/opcodes16.asm, and on the load images of

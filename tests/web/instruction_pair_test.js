@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Both files' instructions at a difference (web/instruction-pair.js over
+// Both files' instructions at a difference (web/compare/instruction-pair.js over
 // the site's disassembler) on pairs of code made here: where decoding
 // starts, the rows shown, their texts and marks, for a relative call
 // whose target moved, a changed instruction, one that changes length,

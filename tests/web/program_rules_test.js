@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The page's rules (web/program-rules.js over the site's rules module)
+// The page's rules (web/engine/program-rules.js over the site's rules module)
 // against the native programs on files made here: for each pair, the rows
 // that tresk prints are the rows that the layout's bytes give, compared
 // here the way tresk's report is defined (a row wherever the difference

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// What each difference is (web/relocated-words.js) under node, on tables
+// What each difference is (web/compare/relocated-words.js) under node, on tables
 // and bytes made here: the kind of each compared byte with both files MZ,
 // with one and with none; the summary of the relocated words that differ
 // (all by one constant, a memory image's load segment either way, groups

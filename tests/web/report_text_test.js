@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The report view's text (web/report-view.js, ReportView.byteText) under
+// The report view's text (web/shell/report-view.js, ReportView.byteText) under
 // node: UTF-8 shown as its characters, each byte outside a UTF-8 sequence
 // as one U+FFFD, and the lines of the bytes kept; and the view of a report
 // too long for a page, shown a part at a time, the part of a line chosen.

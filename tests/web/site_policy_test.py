@@ -390,7 +390,7 @@ def check_glue(name, tree):
 
 # The page's own WebAssembly modules in programs.js: each a declaration
 # of an object holding the module's wasm alone, which the page
-# instantiates itself (web/wasm-module.js) and which brings no script.
+# instantiates itself (web/engine/wasm-module.js) and which brings no script.
 OWN_MODULES = ['DravelinRules', 'DravelinDisassembler']
 
 
@@ -437,7 +437,8 @@ def check_scripts():
     """The site's scripts: the page's own and, inside programs.js, the
     worker's (also the page's own) and each program's em++ script. How
     many were read."""
-    names = sorted(n for n in os.listdir(SITE) if n.endswith('.js'))
+    names = sorted(os.path.relpath(os.path.join(folder, n), SITE).replace(os.sep, '/')
+                   for folder, _, files in os.walk(SITE) for n in files if n.endswith('.js'))
     if not check('programs.js' in names, 'the site has no programs.js'):
         return 0
     sources = [open(os.path.join(SITE, n), encoding='utf-8').read() for n in names]

@@ -25,14 +25,15 @@ const kBrowser = { atob, TextDecoder, TextEncoder, WebAssembly };
 // Each module: its scripts and the scripts before it that it uses, in the
 // order web/index.html loads them, as paths under web/ and the site.
 const kScripts = {
-    DifferenceBlocks: ['byte-grid.js', 'difference-blocks.js'],
-    Disassembler: ['programs.js', 'wasm-module.js', 'disassembler.js'],
-    DravelinRunner: ['programs.js', 'runner.js'],
+    DifferenceBlocks: ['lib/sorted-search.js', 'compare/difference-blocks.js'],
+    Disassembler: ['programs.js', 'lib/base64.js', 'engine/wasm-module.js', 'engine/disassembler.js'],
+    DravelinRunner: ['programs.js', 'engine/runner.js'],
     FileWindowFs: ['worker/file-window-fs.js'],
-    InstructionPair: ['programs.js', 'wasm-module.js', 'disassembler.js', 'instruction-pair.js'],
-    ProgramRules: ['programs.js', 'wasm-module.js', 'program-rules.js'],
-    RelocatedWords: ['byte-grid.js', 'relocated-words.js'],
-    ReportView: ['report-view.js'],
+    InstructionPair: ['programs.js', 'lib/base64.js', 'engine/wasm-module.js', 'engine/disassembler.js',
+        'compare/instruction-pair.js'],
+    ProgramRules: ['programs.js', 'lib/base64.js', 'engine/wasm-module.js', 'engine/program-rules.js'],
+    RelocatedWords: ['lib/hex-text.js', 'lib/sorted-search.js', 'compare/relocated-words.js'],
+    ReportView: ['shell/report-view.js'],
 };
 
 function pageModules(names, { site = kWeb, globals = {} } = {}) {

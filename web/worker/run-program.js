@@ -32,7 +32,7 @@
 /* global OutputCapture, FileWindowFs */
 'use strict';
 
-const RunProgram = (() => {
+(() => {
     // The program's reads are served from a window of this size per file
     // (file-window-fs.js). Each slice read of a File costs milliseconds
     // whatever its size, most in Chromium, so larger windows read faster:
@@ -69,14 +69,6 @@ const RunProgram = (() => {
 
     function fail(message) {
         postMessage({ kind: 'failure', message });
-    }
-
-    function decodeBase64(text) {
-        const binary = atob(text);
-        const bytes = new Uint8Array(binary.length);
-        for (let i = 0; i < binary.length; i++)
-            bytes[i] = binary.charCodeAt(i);
-        return bytes;
     }
 
     // em++'s script takes the global Module when it starts (just after
@@ -208,6 +200,4 @@ const RunProgram = (() => {
             }
         });
     }
-
-    return { decodeBase64 };
 })();
