@@ -189,5 +189,3 @@ in_browsers() {  # the page's test, then its arguments after the ones all take
         XDG_CACHE_HOME=$caches "$python" "$test" "$build/site" "$native" "$work" "$modules" "$usable" "$@"
 }
 in_browsers tests/web/page_test.py $screenshot
-# The map of a report longer than the part of it the page shows.
-in_browsers tests/web/long_report_test.py

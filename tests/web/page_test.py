@@ -10,7 +10,8 @@ checks are a module of their own, run here from one table (checks()):
     exit status and command line against the native programs; tresk at
     the ends of its scan's stretches (Chromium); the page's disassembler;
   - pictures_test.py: the difference map and vondle's layout of each
-    case against the files' bytes and vondle's own report;
+    case against the files' bytes and vondle's own report, and the map of
+    a report longer than the page shows;
   - byte_view_test.py and kinds_test.py: the Compare tool's byte view and
     what each difference is;
   - header_bytes_test.py: the Header tool's bytes, field by field against
@@ -106,6 +107,7 @@ def checks(engine, f, table, natives, big, downloads, allowed):
          lambda d, url: byte_view_test.check_cleared(d, url, f, big)),
         ('a report longer than its view keeps', ['file://'], None,
          lambda d, url: byte_view_test.check_long_report(d, url, byte_view_test.long_report_pair())),
+        ('the map of a report longer than its view', ['file://'], None, pictures_test.check_long_map),
         ('what each difference is', ['file://', 'server'], None, kinds_test.check_kinds),
         ('Save and Copy', ['file://'], None, lambda d, url: controls_test.saves_and_copies(d, url, downloads, by_args)),
         ('bad inputs', ['file://'], None, lambda d, url: limits_test.check_bad_inputs(d, url, f)),

@@ -12,13 +12,17 @@ own report, for tests/web/page_test.py:
     the relocation ticks, the packed warning and the damaged fields, each
     part drawn in a colour of its own, the header's bar to scale with its
     colours changing where vondle's report puts the fixed part's end and
-    the relocation table.
+    the relocation table;
+  - the map of a report longer than the part of it the page shows (32 MiB
+    of text): its caption counts every row, and its marks, as the
+    canvas's pixels show them, run to the end of the compared bytes.
 """
 import json
 import os
 import re
 import subprocess
 
+import fixtures
 import page_driver as page
 from fixtures import report_rows, skipped, word_at
 from page_driver import call, check, control, view_text
@@ -323,3 +327,64 @@ def check_difference_map_keys(driver, url, f):
     check(canvas.attribute('data-chosen') == '11h', driver.engine + ': the arrow keys and Enter choose the second mark')
     check(control(driver, 'Report').attribute('data-chosen-line') == '10',
           driver.engine + ': Enter on a mark lights its row')
+
+
+# ---- the map of a report longer than its view ------------------------------
+
+LONG = 2 << 20
+# The compared bytes' strip, where both files have them.
+COMPARED = 0xD8E4EE
+# How far short of the strip's end, in CSS pixels, the last mark may end:
+# the marks are a CSS pixel wide, and the strip's edge is drawn over.
+SLACK = 3
+
+
+def long_map_pair():
+    """00h against (i % 255) + 1: every byte differs, by another
+    difference than the byte before, so a row for each byte, some 48 MiB
+    of report."""
+    return [fixtures.write('long-map/zeros.bin', bytes(LONG)),
+            fixtures.write('long-map/counting.bin', bytes((i % 255) + 1 for i in range(LONG)))]
+
+
+def rightmost(rows, drawn):
+    """The right end, in device pixels, of the runs of a colour that
+    drawn(colour) takes in any of rows of a canvas's picture
+    (probes/canvas-image.js), or -1."""
+    ends = [end for runs in rows for colour, start, end in runs if drawn(colour)]
+    return max(ends, default=-1)
+
+
+def blue(colour):
+    """A mark where File2's byte is the larger is blue, whatever its shade:
+    marks a pixel apart and less blend on the canvas into shades the page
+    never names."""
+    red, green, b = colour >> 16, colour >> 8 & 0xFF, colour & 0xFF
+    return b >= red + 32 and b >= green
+
+
+def lane(rows):
+    """The rows of the picture between the two files' strips, where the
+    marks are: those past the first strip's rows and before the second's."""
+    strips = [y for y, runs in enumerate(rows) if any(colour == COMPARED for colour, _, _ in runs)]
+    gaps = [y for y in range(strips[0], strips[-1]) if y not in strips] if strips else []
+    return [rows[y] for y in gaps]
+
+
+def check_long_map(driver, url):
+    e = driver.engine + ': a report of %d rows, its map' % LONG
+    page.open_page(driver, url)
+    end = page.run_case(driver, {'program': 'tresk', 'files': long_map_pair(), 'options': ''})
+    if not check(end.startswith('Done'), e + ': the run ends with %r' % end):
+        return
+    caption = driver.script("return document.querySelector('#panel-compare .picture-caption').innerText")
+    check('one for each of the {:,} rows'.format(LONG) in caption,
+          e + ': the caption does not count every row: %r' % caption)
+    canvas = driver.script("return document.querySelector('#panel-compare .difference-map')")
+    ratio, rows = call(driver, 'canvas-image', canvas)
+    strip_end = rightmost(rows, lambda colour: colour == COMPARED)
+    marks_end = rightmost(lane(rows), blue)
+    check(strip_end > 0, e + ': no strip of compared bytes is drawn')
+    check(marks_end >= strip_end - SLACK * ratio,
+          e + ': the marks end at %.0f of the %.0f CSS pixels the compared bytes take'
+          % (marks_end / ratio, strip_end / ratio))
