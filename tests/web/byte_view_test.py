@@ -14,7 +14,7 @@ style), for tests/web/page_test.py:
     earlier file; for headers of two sizes, no header, -H (its addresses
     wrapping past FFFFFFFFh), a longer second and a longer first file, a
     header longer than its file, runs of differing bytes over the view's
-    reads and the blocks' stretches, and blocks that share one difference
+    reads and the blocks' intervals, and blocks that share one difference
     and so one row of the report;
   - Next and Previous difference through every block found here from
     the bytes (a run of bytes that all differ, the tail one of its own)
@@ -33,7 +33,7 @@ style), for tests/web/page_test.py:
     walked to its end;
   - on two sparse files of 3.9 GiB, a hundred jumps, each showing the
     planted bytes it jumps to, reading only slices of a few rows and the
-    stretches of the blocks, and the browser's memory flat over them.
+    intervals of the blocks, and the browser's memory flat over them.
 """
 import os
 import time
@@ -43,7 +43,7 @@ import page_driver as page
 from fixtures import ADDRESSES, ROW, SHOWN, Pair
 
 CONTEXT = 3      # rows above a difference jumped to
-STRETCH = 4096   # the most the view reads of a file at once (its blocks' stretches)
+INTERVAL = 4096   # the most the view reads of a file at once (its blocks' intervals)
 
 
 def state(driver):
@@ -371,7 +371,7 @@ def pairs():
     # Runs of one difference, a difference that changes, the last byte.
     for at, delta in ((0, 1), (1, 1), (40, 5), (47, 5), (300, -7), (301, 9), (512, 1), (699, 1)):
         changed[at] = (changed[at] + delta) % 256
-    # Runs across the view's reads of 512 bytes and the blocks' stretches
+    # Runs across the view's reads of 512 bytes and the blocks' intervals
     # of 4096, single bytes and runs that share one difference (one row of
     # the report for many blocks), and a run that reaches the tail.
     long_body = fixtures.pattern(9000, 13)
@@ -397,7 +397,7 @@ def pairs():
         ('a longer second file', 'plain2', 'longer', '-H0', 0),
         ('a longer first file', 'longer', 'plain2', '', 0x100),
         ('a header longer than its file', 'cut', 'plain2', '', 0x100),
-        ('runs over reads and stretches, sharing one difference', 'runs1', 'runs2', '', 0x100),
+        ('runs over reads and intervals, sharing one difference', 'runs1', 'runs2', '', 0x100),
     ]
     return [(what, Pair([files[a], files[b]], options, origin)) for what, a, b, options, origin in table]
 
@@ -533,7 +533,7 @@ def check_huge_jumps(driver, url):
 def check_big_jumps(driver, url, paths, places, where):
     """A hundred jumps forward through the blocks of two 3.9 GiB files and
     a hundred back: each shows the planted bytes, the page reads nothing
-    but slices of a block's stretch or of a few rows, and the browser's
+    but slices of a block's interval or of a few rows, and the browser's
     memory does not grow with the files; a screen seen again reads nothing."""
     e = driver.engine + ': the byte view on two %.1f GiB files (%s)' % (BIG / 2 ** 30, where)
     page.open_page(driver, url)
@@ -571,9 +571,9 @@ def check_big_jumps(driver, url, paths, places, where):
           % (e, ran, len(times), times[len(times) // 2], times[-1], len(reads), sum(reads), memory[0] / 1024,
              (memory[1] - memory[0]) / 1024, (memory[2] - memory[1]) / 1024))
     # Each jump reads its screen (two blocks of rows a file at most) and
-    # the stretch where its block lies, from both files.
-    page.check(reads and max(reads) <= STRETCH and sum(reads) <= len(times) * 2 * 4 * STRETCH,
-               e + ': the jumps read %d slices, up to %d bytes, %d in all: not a few rows and a stretch each'
+    # the interval where its block lies, from both files.
+    page.check(reads and max(reads) <= INTERVAL and sum(reads) <= len(times) * 2 * 4 * INTERVAL,
+               e + ': the jumps read %d slices, up to %d bytes, %d in all: not a few rows and an interval each'
                % (len(reads), max(reads or [0]), sum(reads)))
     # The same screen again: every byte of it kept, nothing read.
     driver.script('window.__reads.length = 0')

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The byte view's blocks (web/compare/difference-blocks.js) under node, on pairs
-// made here: the table of stretches tresk hands over, built here by its
-// definition (tresk/difference_blocks.h; tests/differential_test.cpp holds
+// made here: the table of intervals tresk hands over, built here by its
+// definition (web/wasm/program/difference_blocks.h; tests/differential_test.cpp holds
 // tresk's own table to the same), and the files' bytes read through
 // readers that count their reads. Every compared offset's block, the
 // block after it and the one before it against the blocks found byte by
-// byte, and no answer reading more than the three stretches it may need
+// byte, and no answer reading more than the three intervals it may need
 // (where the offset lies, where its block begins and where it ends).
 //
 //   node tests/web/difference_blocks_test.js
@@ -19,15 +19,15 @@ const { DifferenceBlocks } = pageModules(['DifferenceBlocks'], { globals: { DOME
 const { check, finish } = checks('difference blocks');
 
 // The table as tresk keeps it, from the bytes one by one.
-function tableOf(a, b, stretch) {
+function tableOf(a, b, interval) {
     const compared = Math.min(a.length, b.length);
     const differs = (at) => a[at] !== b[at];
-    const startsBefore = new Uint32Array(Math.floor(compared / stretch) + 2);
+    const startsBefore = new Uint32Array(Math.floor(compared / interval) + 2);
     const flags = new Uint8Array(startsBefore.length);
     let count = 0;
     for (let at = 0; at < compared; ++at) {
-        const i = Math.floor(at / stretch);
-        if (at % stretch === 0) {
+        const i = Math.floor(at / interval);
+        if (at % interval === 0) {
             startsBefore[i] = count;
             flags[i] = (at > 0 && differs(at - 1) && differs(at) ? 1 : 0) | 2;
         }
@@ -36,8 +36,8 @@ function tableOf(a, b, stretch) {
         if (differs(at) && (at === 0 || !differs(at - 1)))
             ++count;
     }
-    startsBefore.fill(count, Math.ceil(compared / stretch));
-    return { intervalBytes: stretch, comparedCount: compared, startsBefore, flags };
+    startsBefore.fill(count, Math.ceil(compared / interval));
+    return { intervalBytes: interval, comparedCount: compared, startsBefore, flags };
 }
 
 // The blocks found byte by byte, the tail last.
@@ -64,9 +64,9 @@ function counting(bytes, reads) {
 
 const same = (got, want) => JSON.stringify(got) === JSON.stringify(want || null);
 
-async function checkPair(what, a, b, stretch) {
+async function checkPair(what, a, b, interval) {
     const reads = [];
-    const blocks = DifferenceBlocks.create(tableOf(a, b, stretch), [counting(a, reads), counting(b, reads)],
+    const blocks = DifferenceBlocks.create(tableOf(a, b, interval), [counting(a, reads), counting(b, reads)],
         [a.length, b.length]);
     const want = blocksOf(a, b);
     check(blocks.count === want.length, what + ': ' + blocks.count + ' blocks, not ' + want.length);
@@ -88,8 +88,8 @@ async function checkPair(what, a, b, stretch) {
             const got = await blocks[ask](offset);
             check(same(got, expected), what + ': ' + name + '(' + offset + ') gave ' + JSON.stringify(got) +
                 ', not ' + JSON.stringify(expected));
-            // Each stretch is read from both files at once.
-            check(reads.length <= 3 * 2 && reads.every(([start, end]) => end - start <= stretch),
+            // Each interval is read from both files at once.
+            check(reads.length <= 3 * 2 && reads.every(([start, end]) => end - start <= interval),
                 what + ': ' + name + '(' + offset + ') read ' + JSON.stringify(reads));
         }
     }
@@ -103,12 +103,12 @@ function random(seed) {
     };
 }
 
-// Runs of every length around the stretches' edges, long runs over many
-// stretches, single bytes, and tails after runs that reach the end.
+// Blocks of every length around the intervals' edges, long blocks over many
+// intervals, single bytes, and tails after blocks that reach the end.
 function pairs() {
     const made = [];
     const next = random(33);
-    for (const [what, length, changes] of [['sparse single bytes', 300, 0.03], ['runs of all lengths', 400, 0.4],
+    for (const [what, length, changes] of [['sparse single bytes', 300, 0.03], ['blocks of all lengths', 400, 0.4],
         ['nearly all differ', 300, 0.95]]) {
         const a = Uint8Array.from({ length }, () => Math.floor(next() * 256));
         const b = Uint8Array.from(a, (byte) => next() < changes ? (byte + 1 + Math.floor(next() * 255)) % 256 : byte);
@@ -153,13 +153,13 @@ async function checkFailures() {
 (async () => {
     await checkFailures();
     for (const [what, a, b] of pairs()) {
-        for (const stretch of [1, 8, 16, 64, 4096])
-            await checkPair(what + ', stretches of ' + stretch, a, b, stretch);
+        for (const interval of [1, 8, 16, 64, 4096])
+            await checkPair(what + ', intervals of ' + interval, a, b, interval);
     }
-    // A run over far more stretches than a jump may read.
+    // A block over far more intervals than a jump may read.
     const a = new Uint8Array(1 << 16);
     const b = a.map((byte, at) => at >= 100 && at < 60000 ? 9 : 0);
-    for (const stretch of [16, 4096])
-        await checkPair('one run of 59900 bytes, stretches of ' + stretch, a.slice(0, 61000), b.slice(0, 61000), stretch);
+    for (const interval of [16, 4096])
+        await checkPair('one block of 59900 bytes, intervals of ' + interval, a.slice(0, 61000), b.slice(0, 61000), interval);
     finish((count) => count + ' checks of each block, the next and the previous, held');
 })();

@@ -8,7 +8,7 @@ checks are a module of their own, run here from one table (checks()):
 
   - reports_test.py: a table of cases of both programs, each report,
     exit status and command line against the native programs; tresk at
-    the ends of its scan's stretches (Chromium); the page's disassembler;
+    the ends of its scan's chunks (Chromium); the page's disassembler;
   - pictures_test.py: the difference map and vondle's layout of each
     case against the files' bytes and vondle's own report, and the map of
     a report longer than the page shows;

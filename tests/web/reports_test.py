@@ -4,7 +4,7 @@ programs, each run through the page's controls, its report (every byte),
 exit status and command line (pasted into a shell in a folder that holds
 the files under the names the page mounts) against the native programs
 on the same files; in Chromium, tresk on pairs equal but for one byte at
-the ends of its scan's stretches; and the page's disassembler decoding
+the ends of its scan's chunks; and the page's disassembler decoding
 in each engine.
 """
 import page_driver as page
@@ -79,7 +79,7 @@ def check_case(driver, case, n, native, label):
 def check_scan_places(driver, url):
     """The page's tresk on a few pairs of 300 bytes equal but for one, at
     the first byte, the last, and the last of each of the scan's 128-byte
-    stretches (which start after the first), against the native one:
+    chunks (which start after the first), against the native one:
     tests/web/scan_offsets_test.py tries every place under node."""
     page.open_page(driver, url)
     base = pattern(300, 11)

@@ -3,7 +3,7 @@
 """tresk's scan of equal bytes in the web build against the native
 program, on pairs of files equal but for one byte: one pair for each
 place in a few hundred bytes, and pairs of each length around the scan's
-steps (its 8-byte words, its 16-byte vectors and 128-byte stretches)
+steps (its 8-byte words, its 16-byte vectors and 128-byte chunks)
 with the difference in their last byte. The web build scans with its own
 vector loop where the native one calls memcmp (tresk/compare.cpp); each
 pair's report and exit status under node (WEB_BUILD/node/tresk) must be
@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 WEB, NATIVE = (os.path.abspath(a) for a in sys.argv[1:3])
-LENGTH = 300  # two stretches, then words and bytes, past tresk's first byte
+LENGTH = 300  # two chunks, then words and bytes, past tresk's first byte
 
 
 def equal_bytes(length):
