@@ -347,10 +347,10 @@ LSM
 }
 
 # The browser page: the site folder of a web build (index.html, the page's
-# scripts and styles, programs.js with both programs inside, the
-# disassembler library's licences) and the licence, LICENSE.txt, all at
-# the top of the archive, so that unpacked anywhere its index.html opens
-# as it is. Members in name order, 0644, stamped SOURCE_DATE_EPOCH as UTC,
+# scripts in their folders and styles, programs.js with both programs
+# inside, the disassembler library's licences) and the licence,
+# LICENSE.txt, as the site lays them out, so that unpacked anywhere its
+# index.html opens as it is. Members in name order, 0644, stamped SOURCE_DATE_EPOCH as UTC,
 # no owners or further times (zip -X), no folder entries (-D). The build
 # takes the disassembler's sources from the cache that
 # cmake/scripts/fetch_disassembler.cmake fills, and stops, naming it, without.
@@ -360,10 +360,10 @@ web_zip() {
     command -v zip >/dev/null || { echo "release: no web archive, zip is missing (Debian: zip)" >&2; exit 1; }
     release_build "$build" web -DCMAKE_BUILD_TYPE=Release
     mkdir -p "$files"
-    cp "$build"/site/* "$files/"
+    cp -R "$build"/site/. "$files/"
     cp "$tree/LICENSE" "$files/LICENSE.txt"
-    chmod 0644 "$files"/*
-    touch -h -d "@$SOURCE_DATE_EPOCH" "$files"/* "$files"
+    find "$files" -type f -exec chmod 0644 {} +
+    find "$files" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
     (cd "$files" && find . -type f | sed 's|^\./||' | sort |
         TZ=UTC zip -q -X -D -@ "$work/$name")
     mv -f "$work/$name" "$out/$name"

@@ -12,18 +12,20 @@ web_zip_licences() {
 
 # web_zip_members TREE prints the members of the archive made from the
 # source tree TREE, one a line, in the archive's order: the licences,
-# programs.js, and every page file of web/ (the site's copies).
+# programs.js, and every page file of web/ (the site's copies): those at
+# its top and each script in a folder that index.html loads.
 web_zip_members() {
     (
         printf '%s\n' LICENSE.txt programs.js
         web_zip_licences "$1"
         cd "$1/web"
         ls -1 -- *.html *.css *.js 2>/dev/null
+        sed -n 's|^<script src="\([a-z]*/[^"]*\)"></script>$|\1|p' index.html
     ) | LC_ALL=C sort
 }
 
 # check_web_zip ZIP TREE SCRATCH: the archive ZIP of the source tree TREE
-# holds exactly its members, all of them at the top, stamped with one time;
+# holds exactly its members, stamped with one time;
 # the page files are web/'s to the byte, the licence is LICENSE, each
 # library's is the MIT licence of Zydis's authors, and programs.js brings
 # the worker and both programs with their WebAssembly, and the rules
