@@ -4,7 +4,9 @@
 // starts, the rows shown, their texts and marks, for a relative call
 // whose target moved, a changed instruction, one that changes length,
 // operands on relocated words, a difference at the file's first byte,
-// the 16 bytes the rule looks back, and the start moved by a byte.
+// the 16 bytes the rule looks back, unrelated bytes before a difference
+// (a start for each file) and the start moved by a byte; each case's
+// first line shown on each side, which the view states as the start.
 //
 //   node tests/web/instruction_pair_test.js SITE
 'use strict';
@@ -140,6 +142,16 @@ const CASES = [
             [45, 'nop', 'inc cx'], [46, 'nop', 'nop'], [47, 'nop', 'nop']],
         marks: { 45: { differs: true } },
     },
+    {
+        what: 'unrelated bytes before the difference: each file decodes from its own start, neither inside an instruction',
+        second: { 8: 0x05, 9: 0x90, 10: 0xB8, 12: 0x00 }, difference: [12, 13], from: 4,
+        ruleStart: [4, 5], start: [4, 5],
+        rows: [[5, null, 'adc cl, byte ptr [bp+5D8h]'], [6, 'mov ds, ax', null], [8, 'call 11Bh', null], [9, null, 'nop'],
+            [10, null, 'mov ax, 89h'], [11, 'mov bx, ax', null], [13, 'call far 1234h:0000h', 'call far 1234h:0000h'],
+            [18, 'inc ax', 'inc ax']],
+        marks: { 5: { differs: true }, 6: { differs: true }, 8: { differs: true }, 9: { differs: true },
+            10: { differs: true }, 11: { differs: true } },
+    },
     Object.assign({
         what: 'the start moved one byte on', startShift: 1,
         ruleStart: 0, start: 1, rows: [[1, 'mov bp, sp', 'mov bp, sp']].concat(CALL_MOVED_ROWS), marks: CALL_MOVED_MARKS,
@@ -167,6 +179,7 @@ function expectedLine(row, side, marks, bytes) {
         bytes: Array.from(bytes.subarray(row[0], row[0] + line.length)),
         text,
         differs: mark.differs === true,
+        target: line.branch ? line.branch.target : null,
         targetMoved: mark.targetMoved || null,
         relocated: (mark.relocated || []).map(([start, length, kind]) => ({ start, length, kind })),
     };
@@ -182,9 +195,15 @@ function runCase(entry) {
         difference: { start: entry.difference[0], end: entry.difference[1] },
         startShift: entry.startShift,
     });
-    check(result.ruleStart === entry.ruleStart && result.start === entry.start,
-        entry.what + ': starts at ' + result.start + ' (the rule: ' + result.ruleStart + '), not ' + entry.start +
-        ' (' + entry.ruleStart + ')');
+    const both = (start) => typeof start === 'number' ? [start, start] : start;
+    const said = (starts) => starts.join(' and ');
+    check(said(result.ruleStarts) === said(both(entry.ruleStart)) && said(result.starts) === said(both(entry.start)),
+        entry.what + ': starts at ' + said(result.starts) + ' (the rule: ' + said(result.ruleStarts) + '), not ' +
+        said(both(entry.start)) + ' (' + said(both(entry.ruleStart)) + ')');
+    const firsts = ['first', 'second'].map((side) => (entry.rows.find((row) => row[side === 'first' ? 1 : 2] !== null) ||
+        [null])[0]);
+    check(said(result.shownFrom) === said(firsts), entry.what + ': the first lines shown are at ' +
+        said(result.shownFrom) + ', not ' + said(firsts));
     check(result.rule === InstructionPair.START_RULE, entry.what + ': the rule\'s words');
     const marks = Object.assign({}, RELOCATED_MARKS, entry.marks);
     const expected = entry.rows.map((row) => ({

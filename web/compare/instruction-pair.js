@@ -22,14 +22,19 @@
 // startShift: how many bytes later (or, below 0, earlier) than the rule
 //   says decoding starts; 0 if left out
 //
-// gives { start, ruleStart, rule, rows }: the compared offset decoding
-// started at, the one the rule chose, the rule's words, and up to
-// MAX_ROWS rows { address, first, second }, one for each compared offset
-// where either file has an instruction, each side null or
+// gives { starts, ruleStarts, rule, rows, shownFrom }: the compared
+// offset each file's decoding started at and the one the rule chose for
+// it ([first's, second's], one offset twice where the files agree), the
+// rule's words, up to MAX_ROWS rows { address, first, second }, one for
+// each compared offset where either file has an instruction, and the
+// address of each side's first line shown (null for a side with none).
+// Each side of a row is null or
 //
 //   { address, bytes, text,  its compared offset, bytes (numbers) and text
 //     differs,               its bytes or text are not the other side's,
 //                            or the other side has no line there
+//     target,                null, or the IP a relative jump or call
+//                            goes to
 //     targetMoved,           null, or { first, second }: both lines are
 //                            one relative jump or call whose bytes differ
 //                            only in where it goes, and both targets (IPs)
@@ -47,8 +52,9 @@ const InstructionPair = (() => {
     const ROWS_BEFORE_LONG = 2;
     const DECODED_LINES = 64;
     const START_RULE = 'Decoding starts at the earliest of the 16 bytes before the difference whose ' +
-        'decoding, in both files, puts an instruction where most of these starts put the one that ' +
-        'holds the difference\'s first byte; with no byte before it, at the difference.';
+        'decoding puts an instruction where most of these starts put the one that holds the difference\'s ' +
+        'first byte: one start for both files where they agree on that instruction, else each file\'s own; ' +
+        'with no byte before it, at the difference.';
 
     // The file's instructions from the compared offset at, each with its
     // compared offset and bytes.
@@ -67,14 +73,15 @@ const InstructionPair = (() => {
         return line ? line.address : null;
     }
 
-    // START_RULE: the starts are voted on by where they put the
-    // instruction that holds the difference's first byte, a start counting
-    // only where both files agree; a tie goes to the earlier place.
-    function ruleStart(first, second, from, lowest) {
+    // Where most of the starts from lowest (or 16 bytes back) to the
+    // difference's first byte put, in one file, the instruction that
+    // holds it: { place, starts }, a tie going to the earlier place; the
+    // difference itself where no start is left.
+    function vote(file, from, lowest) {
         const startsOf = new Map();
         for (let at = Math.max(lowest, from - LOOK_BACK); at <= from; ++at) {
-            const place = holder(first, at, from);
-            if (place !== null && place === holder(second, at, from))
+            const place = holder(file, at, from);
+            if (place !== null)
                 startsOf.set(place, (startsOf.get(place) || []).concat([at]));
         }
         let chosen = { place: from, starts: [from] };
@@ -82,7 +89,18 @@ const InstructionPair = (() => {
             if (starts.length > chosen.starts.length || (starts.length === chosen.starts.length && place < chosen.place))
                 chosen = { place, starts };
         }
-        return chosen.starts[0];
+        return chosen;
+    }
+
+    // START_RULE: each file's vote; where both choose the same
+    // instruction, the earliest start that puts it there in both, so
+    // that the two decode from one byte; else each file's own earliest,
+    // so that neither is decoded from inside an instruction.
+    function ruleStarts(first, second, from, lowest) {
+        const votes = [vote(first, from, lowest), vote(second, from, lowest)];
+        const shared = votes[0].place === votes[1].place ?
+            votes[0].starts.filter((at) => votes[1].starts.includes(at)) : [];
+        return shared.length > 0 ? [shared[0], shared[0]] : votes.map((chosen) => chosen.starts[0]);
     }
 
     function sameBytes(a, b, skipped) {
@@ -121,6 +139,7 @@ const InstructionPair = (() => {
             bytes: Array.from(line.bytes),
             text: line.text,
             differs: !other || line.text !== other.text || !sameBytes(line.bytes, other.bytes, () => false),
+            target: line.branch ? line.branch.target : null,
             targetMoved,
             relocated: relocatedParts(line, file),
         };
@@ -166,14 +185,20 @@ const InstructionPair = (() => {
         const ends = Math.min(first.start + first.bytes.length, second.start + second.bytes.length);
         if (difference.start < lowest || difference.start >= ends)
             throw new RangeError('InstructionPair.pair: both files\' bytes must hold the difference\'s first byte');
-        const chosen = ruleStart(first, second, difference.start, lowest);
-        const start = Math.min(difference.start, Math.max(lowest, chosen + startShift));
-        const rows = rowsOf(decodeFrom(first, start, DECODED_LINES), decodeFrom(second, start, DECODED_LINES));
+        const chosen = ruleStarts(first, second, difference.start, lowest);
+        const starts = chosen.map((at) => Math.min(difference.start, Math.max(lowest, at + startShift)));
+        const rows = shownRows(rowsOf(decodeFrom(first, starts[0], DECODED_LINES),
+            decodeFrom(second, starts[1], DECODED_LINES)), difference);
+        const firstOf = (side) => {
+            const row = rows.find((r) => r[side] !== null);
+            return row ? row.address : null;
+        };
         return {
-            start,
-            ruleStart: chosen,
+            starts,
+            ruleStarts: chosen,
             rule: START_RULE,
-            rows: shownRows(rows, difference).map((row) => {
+            shownFrom: [firstOf('first'), firstOf('second')],
+            rows: rows.map((row) => {
                 const moved = row.first && row.second ? movedTarget(row.first, row.second) : null;
                 return {
                     address: row.address,
