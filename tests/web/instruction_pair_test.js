@@ -85,7 +85,7 @@ const CASES = [
     {
         what: 'a changed instruction of another length, the two files out of step and back',
         second: { 18: 0xB0 }, difference: [18, 19],
-        ruleStart: 2, start: 2,
+        ruleStart: 3, start: 3,
         rows: [[3, 'mov ax, 1234h', 'mov ax, 1234h'], [6, 'mov ds, ax', 'mov ds, ax'],
             [8, 'call 11Bh', 'call 11Bh'], [11, 'mov bx, ax', 'mov bx, ax'],
             [13, 'call far 1234h:0000h', 'call far 1234h:0000h'], [18, 'inc ax', 'mov al, 43h'], [19, 'inc bx', null],
@@ -95,7 +95,7 @@ const CASES = [
     {
         what: 'a jump whose prefix changed as well as its target: no target merely moved',
         first: { 18: 0x2E, 19: 0x74, 20: 0x05 }, second: { 18: 0x3E, 19: 0x74, 20: 0x09 }, difference: [18, 21],
-        ruleStart: 2, start: 2,
+        ruleStart: 3, start: 3,
         rows: [[3, 'mov ax, 1234h', 'mov ax, 1234h'], [6, 'mov ds, ax', 'mov ds, ax'], [8, 'call 11Bh', 'call 11Bh'],
             [11, 'mov bx, ax', 'mov bx, ax'], [13, 'call far 1234h:0000h', 'call far 1234h:0000h'],
             [18, 'jz 11Ah', 'jz 11Eh'], [21, 'nop', 'nop'], [22, 'nop', 'nop']],
@@ -135,9 +135,9 @@ const CASES = [
         marks: { 0: { differs: true } },
     },
     {
-        what: 'the rule looks back 16 bytes and no further',
+        what: 'the rule looks back 16 bytes and no further, and starts where an earlier start decodes through',
         second: { 45: 0x41 }, difference: [45, 46], from: 21,
-        ruleStart: 29, start: 29,
+        ruleStart: 30, start: 30,
         rows: [[40, 'nop', 'nop'], [41, 'nop', 'nop'], [42, 'nop', 'nop'], [43, 'nop', 'nop'], [44, 'nop', 'nop'],
             [45, 'nop', 'inc cx'], [46, 'nop', 'nop'], [47, 'nop', 'nop']],
         marks: { 45: { differs: true } },
@@ -145,12 +145,10 @@ const CASES = [
     {
         what: 'unrelated bytes before the difference: each file decodes from its own start, neither inside an instruction',
         second: { 8: 0x05, 9: 0x90, 10: 0xB8, 12: 0x00 }, difference: [12, 13], from: 4,
-        ruleStart: [4, 5], start: [4, 5],
-        rows: [[5, null, 'adc cl, byte ptr [bp+5D8h]'], [6, 'mov ds, ax', null], [8, 'call 11Bh', null], [9, null, 'nop'],
-            [10, null, 'mov ax, 89h'], [11, 'mov bx, ax', null], [13, 'call far 1234h:0000h', 'call far 1234h:0000h'],
-            [18, 'inc ax', 'inc ax']],
-        marks: { 5: { differs: true }, 6: { differs: true }, 8: { differs: true }, 9: { differs: true },
-            10: { differs: true }, 11: { differs: true } },
+        ruleStart: [11, 9], start: [11, 9],
+        rows: [[9, null, 'nop'], [10, null, 'mov ax, 89h'], [11, 'mov bx, ax', null],
+            [13, 'call far 1234h:0000h', 'call far 1234h:0000h'], [18, 'inc ax', 'inc ax']],
+        marks: { 9: { differs: true }, 10: { differs: true }, 11: { differs: true } },
     },
     Object.assign({
         what: 'the start moved one byte on', startShift: 1,
@@ -226,7 +224,7 @@ function throwsRange(body) {
 
 Disassembler.ready.then(() => {
     CASES.forEach(runCase);
-    check(/^Decoding starts at /.test(InstructionPair.START_RULE), 'the rule is one sentence the view can show');
+    check(/^Decoding starts\b/.test(InstructionPair.START_RULE), 'the rule is one sentence the view can show');
     const bytes = changed(CODE, {});
     check(throwsRange(() => InstructionPair.pair({ first: file(bytes, 8), second: file(bytes, 0),
         difference: { start: 4, end: 5 } })), 'a difference before a file\'s bytes is a RangeError');

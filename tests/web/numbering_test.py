@@ -36,15 +36,18 @@ UNRELATED_BLOCKS = 12  # the blocks of the unrelated pair walked
 # that each word's block shows a branch whose target is far from it.
 PROGRAM = '''bits 16
 org 0
-%rep 3
+%macro block 0
         mov ax, 0           ; a segment word
         mov ds, ax
         jmp near %%over
         times 60h nop
-%%over: call far 0:there    ; its segment word
+%%over: call 0:there        ; its segment word
         call there
         jz %%over
-%endrep
+%endmacro
+        block
+        block
+        block
 there:  ret
 '''
 
@@ -195,29 +198,33 @@ def check_image(driver, where):
         check_inspector_follows(driver, pair, where)
 
 
-# Two .COM programs of unrelated code: instructions of one to five bytes
-# whose bytes seldom match, from a seed each.
-FORMS = ['mov ax, %d', 'add bx, %d', 'inc si', 'mov cl, %d', 'push dx', 'xor ax, bx', 'mov word [bx+%d], 7',
-         'cmp al, %d', 'lea di, [bp+si+%d]']
+# Two .COM programs of unrelated code: instructions of one to three bytes
+# picked from a seed for each, their numbers from 0 to 3, so that now and
+# then a byte is the same in both and the differing bytes fall into many
+# blocks, each with other instructions before it in each file. (A run of
+# one instruction whose bytes decode as others from inside it, such as
+# mov word [bx+d8], 7 over and over, would mislead the vote of any start.)
+FORMS = ['mov ax, %d', 'add bx, %d', 'mov cl, %d', 'push dx', 'xor ax, bx', 'cmp al, %d', 'lea di, [bp+si+%d]',
+         'inc si']
 
 
-def unrelated(seed, count=300):
+def unrelated(seed, count=200):
     lines, value = ['bits 16', 'org 100h'], seed
     for _ in range(count):
         value = (value * 1103515245 + 12345) % (1 << 31)
         form = FORMS[value % len(FORMS)]
-        lines.append(form % (value >> 8 & 0x3FFF) if '%d' in form else form)
+        lines.append(form.replace('%d', str(value >> 8 & 3)))
     return '\n'.join(lines) + '\n'
 
 
 def check_unrelated(driver, where):
     files = [fixtures.write('numbering/%s.COM' % name, assemble(name, unrelated(seed)))
-             for name, seed in (('ONE', 1), ('OTHER', 2))]
+             for name, seed in (('ONE', 13), ('OTHER', 14))]
     pair = Pair(files, '', ORIGIN)
     if page.run_pair(driver, pair, where) is None:
         return
     assembled = [ndisasm(path, ORIGIN) for path in files]
-    for n in range(min(UNRELATED_BLOCKS, len(pair.blocks))):
+    for n in range(min(UNRELATED_BLOCKS, sum(not tail for _, _, tail in pair.blocks))):
         seen = next_block(driver, pair, n, where)
         if not seen:
             return

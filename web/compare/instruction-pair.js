@@ -51,9 +51,9 @@ const InstructionPair = (() => {
     // Rows before a difference too long for the view to hold whole.
     const ROWS_BEFORE_LONG = 2;
     const DECODED_LINES = 64;
-    const START_RULE = 'Decoding starts at the earliest of the 16 bytes before the difference whose ' +
-        'decoding puts an instruction where most of these starts put the one that holds the difference\'s ' +
-        'first byte: one start for both files where they agree on that instruction, else each file\'s own; ' +
+    const START_RULE = 'Decoding starts, in each file, at the earliest of the 16 bytes before the difference ' +
+        'that every earlier one of these starts decodes through, of the starts that put the instruction holding ' +
+        'the difference\'s first byte where most of them put it (the file\'s first byte needs no earlier start); ' +
         'with no byte before it, at the difference.';
 
     // The file's instructions from the compared offset at, each with its
@@ -66,41 +66,40 @@ const InstructionPair = (() => {
         }, line));
     }
 
-    // Where the instruction that holds the byte at offset begins, decoded
-    // from at; null where the bytes end first.
-    function holder(file, at, offset) {
-        const line = decodeFrom(file, at, offset - at + 1).find((l) => l.address + l.length > offset);
-        return line ? line.address : null;
+    // Where the instructions decoded from at begin, up to the one that
+    // holds the byte at offset; null where the bytes end first.
+    function placesTo(file, at, offset) {
+        const lines = decodeFrom(file, at, offset - at + 1);
+        const holding = lines.findIndex((l) => l.address + l.length > offset);
+        return holding < 0 ? null : lines.slice(0, holding + 1).map((l) => l.address);
     }
 
-    // Where most of the starts from lowest (or 16 bytes back) to the
-    // difference's first byte put, in one file, the instruction that
-    // holds it: { place, starts }, a tie going to the earlier place; the
-    // difference itself where no start is left.
-    function vote(file, from, lowest) {
-        const startsOf = new Map();
+    // START_RULE in one file. Decodings begun inside an instruction
+    // mostly fall into step with the true ones within a few instructions,
+    // so the place most starts put the instruction holding the
+    // difference's first byte is taken for its true place, and the lines
+    // before it are shown from where all those starts agree: the first
+    // start that every earlier one of them decodes through.
+    function ruleStart(file, from, lowest) {
+        const placesOf = new Map();
+        const tally = new Map();
         for (let at = Math.max(lowest, from - LOOK_BACK); at <= from; ++at) {
-            const place = holder(file, at, from);
-            if (place !== null)
-                startsOf.set(place, (startsOf.get(place) || []).concat([at]));
+            const places = placesTo(file, at, from);
+            if (places === null)
+                continue;
+            placesOf.set(at, places);
+            const holder = places[places.length - 1];
+            tally.set(holder, (tally.get(holder) || 0) + 1);
         }
-        let chosen = { place: from, starts: [from] };
-        for (const [place, starts] of startsOf) {
-            if (starts.length > chosen.starts.length || (starts.length === chosen.starts.length && place < chosen.place))
-                chosen = { place, starts };
+        let chosen = null;
+        for (const [place, count] of tally) {
+            if (chosen === null || count > tally.get(chosen) || (count === tally.get(chosen) && place < chosen))
+                chosen = place;
         }
-        return chosen;
-    }
-
-    // START_RULE: each file's vote; where both choose the same
-    // instruction, the earliest start that puts it there in both, so
-    // that the two decode from one byte; else each file's own earliest,
-    // so that neither is decoded from inside an instruction.
-    function ruleStarts(first, second, from, lowest) {
-        const votes = [vote(first, from, lowest), vote(second, from, lowest)];
-        const shared = votes[0].place === votes[1].place ?
-            votes[0].starts.filter((at) => votes[1].starts.includes(at)) : [];
-        return shared.length > 0 ? [shared[0], shared[0]] : votes.map((chosen) => chosen.starts[0]);
+        const starts = Array.from(placesOf.keys()).filter((at) => placesOf.get(at).includes(chosen));
+        const agreed = starts.find((at, n) => (n > 0 || at === 0) &&
+            starts.slice(0, n).every((earlier) => placesOf.get(earlier).includes(at)));
+        return agreed === undefined ? from : agreed;
     }
 
     function sameBytes(a, b, skipped) {
@@ -185,7 +184,7 @@ const InstructionPair = (() => {
         const ends = Math.min(first.start + first.bytes.length, second.start + second.bytes.length);
         if (difference.start < lowest || difference.start >= ends)
             throw new RangeError('InstructionPair.pair: both files\' bytes must hold the difference\'s first byte');
-        const chosen = ruleStarts(first, second, difference.start, lowest);
+        const chosen = [first, second].map((file) => ruleStart(file, difference.start, lowest));
         const starts = chosen.map((at) => Math.min(difference.start, Math.max(lowest, at + startShift)));
         const rows = shownRows(rowsOf(decodeFrom(first, starts[0], DECODED_LINES),
             decodeFrom(second, starts[1], DECODED_LINES)), difference);
