@@ -121,8 +121,9 @@ def check_branches(driver, pair, seen, where):
         target = int(re.search(r'([0-9A-F]+)h$', text).group(1), 16)
         want = int(re.search(r'0x([0-9a-f]+)$', theirs[at][1]).group(1), 16)
         beside = 'its target is at load-image offset %08Xh' % (target - ORIGIN)
-        page.check(target == want and beside in note, where + ': "%s" at %Xh goes to %Xh, ndisasm -o %Xh says %Xh; '
-                   'its note says %r' % (text, at, target, ORIGIN, want, note))
+        if not page.check(target == want and beside in note, where + ': "%s" at %Xh goes to %Xh, ndisasm -o %Xh says '
+                          '%Xh; its note says %r' % (text, at, target, ORIGIN, want, note)):
+            continue
         go_to(driver, '%X' % target)
         offset = target - ORIGIN
         status = '%08Xh (load-image offset %08Xh): File1 %02Xh, File2 %s' % (
@@ -142,8 +143,10 @@ def go_to(driver, text):
 def check_inspector_follows(driver, pair, where):
     """An arrow key moves the cursor a byte on: the inspector tells of the
     byte it went to."""
-    before = page.call(driver, 'byte-view-state')['status']
-    offset = int(before[:8], 16) - pair.origin + 1
+    before = re.match('[0-9A-F]{8}', page.call(driver, 'byte-view-state')['status'])
+    if not page.check(before, where + ': the status names no address before ArrowRight'):
+        return
+    offset = int(before.group(0), 16) - pair.origin + 1
     driver.script('arguments[0].focus()', page.call(driver, 'region-grid', 'File1 bytes'))
     driver.press('ArrowRight')
     byte = lambda n: '%02Xh, %d, %d' % (pair.byte(n, offset), pair.byte(n, offset),
