@@ -260,6 +260,12 @@ class Pair:
     def address(self, offset):
         return '%08Xh' % ((self.origin + offset) % ADDRESSES)
 
+    def place(self, offset):
+        """An address with the load-image offset beside it, where an MZ
+        file's load image is numbered apart from the report."""
+        apart = self.origin != 0 and any(data[:2] == b'MZ' for data in self.data)
+        return self.address(offset) + (' (load-image offset %08Xh)' % offset if apart else '')
+
     def block_at(self, offset):
         return next((n for n, (start, end, _) in enumerate(self.blocks) if start <= offset < end), None)
 
@@ -286,7 +292,7 @@ class Pair:
                 block += ', File%d\'s tail, past the end of File%d' % (longer, 3 - longer)
         differs = None not in (self.byte(0, offset), self.byte(1, offset)) and \
             self.byte(0, offset) != self.byte(1, offset)
-        return '%s: %s, %s; %s%s.' % (self.address(offset), sides[0], sides[1], block,
+        return '%s: %s, %s; %s%s.' % (self.place(offset), sides[0], sides[1], block,
                                       self.kind_text(offset) if differs else '')
 
     def kind_text(self, offset):

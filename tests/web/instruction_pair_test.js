@@ -4,7 +4,9 @@
 // starts, the rows shown, their texts and marks, for a relative call
 // whose target moved, a changed instruction, one that changes length,
 // operands on relocated words, a difference at the file's first byte,
-// the 16 bytes the rule looks back, and the start moved by a byte.
+// the 16 bytes the rule looks back, unrelated bytes before a difference
+// (a start for each file) and the start moved by a byte; each case's
+// first line shown on each side, which the view states as the start.
 //
 //   node tests/web/instruction_pair_test.js SITE
 'use strict';
@@ -83,7 +85,7 @@ const CASES = [
     {
         what: 'a changed instruction of another length, the two files out of step and back',
         second: { 18: 0xB0 }, difference: [18, 19],
-        ruleStart: 2, start: 2,
+        ruleStart: 3, start: 3,
         rows: [[3, 'mov ax, 1234h', 'mov ax, 1234h'], [6, 'mov ds, ax', 'mov ds, ax'],
             [8, 'call 11Bh', 'call 11Bh'], [11, 'mov bx, ax', 'mov bx, ax'],
             [13, 'call far 1234h:0000h', 'call far 1234h:0000h'], [18, 'inc ax', 'mov al, 43h'], [19, 'inc bx', null],
@@ -93,7 +95,7 @@ const CASES = [
     {
         what: 'a jump whose prefix changed as well as its target: no target merely moved',
         first: { 18: 0x2E, 19: 0x74, 20: 0x05 }, second: { 18: 0x3E, 19: 0x74, 20: 0x09 }, difference: [18, 21],
-        ruleStart: 2, start: 2,
+        ruleStart: 3, start: 3,
         rows: [[3, 'mov ax, 1234h', 'mov ax, 1234h'], [6, 'mov ds, ax', 'mov ds, ax'], [8, 'call 11Bh', 'call 11Bh'],
             [11, 'mov bx, ax', 'mov bx, ax'], [13, 'call far 1234h:0000h', 'call far 1234h:0000h'],
             [18, 'jz 11Ah', 'jz 11Eh'], [21, 'nop', 'nop'], [22, 'nop', 'nop']],
@@ -133,12 +135,20 @@ const CASES = [
         marks: { 0: { differs: true } },
     },
     {
-        what: 'the rule looks back 16 bytes and no further',
+        what: 'the rule looks back 16 bytes and no further, and starts where an earlier start decodes through',
         second: { 45: 0x41 }, difference: [45, 46], from: 21,
-        ruleStart: 29, start: 29,
+        ruleStart: 30, start: 30,
         rows: [[40, 'nop', 'nop'], [41, 'nop', 'nop'], [42, 'nop', 'nop'], [43, 'nop', 'nop'], [44, 'nop', 'nop'],
             [45, 'nop', 'inc cx'], [46, 'nop', 'nop'], [47, 'nop', 'nop']],
         marks: { 45: { differs: true } },
+    },
+    {
+        what: 'unrelated bytes before the difference: each file decodes from its own start, neither inside an instruction',
+        second: { 8: 0x05, 9: 0x90, 10: 0xB8, 12: 0x00 }, difference: [12, 13], from: 4,
+        ruleStart: [11, 9], start: [11, 9],
+        rows: [[9, null, 'nop'], [10, null, 'mov ax, 89h'], [11, 'mov bx, ax', null],
+            [13, 'call far 1234h:0000h', 'call far 1234h:0000h'], [18, 'inc ax', 'inc ax']],
+        marks: { 9: { differs: true }, 10: { differs: true }, 11: { differs: true } },
     },
     Object.assign({
         what: 'the start moved one byte on', startShift: 1,
@@ -167,6 +177,7 @@ function expectedLine(row, side, marks, bytes) {
         bytes: Array.from(bytes.subarray(row[0], row[0] + line.length)),
         text,
         differs: mark.differs === true,
+        target: line.branch ? line.branch.target : null,
         targetMoved: mark.targetMoved || null,
         relocated: (mark.relocated || []).map(([start, length, kind]) => ({ start, length, kind })),
     };
@@ -182,9 +193,15 @@ function runCase(entry) {
         difference: { start: entry.difference[0], end: entry.difference[1] },
         startShift: entry.startShift,
     });
-    check(result.ruleStart === entry.ruleStart && result.start === entry.start,
-        entry.what + ': starts at ' + result.start + ' (the rule: ' + result.ruleStart + '), not ' + entry.start +
-        ' (' + entry.ruleStart + ')');
+    const both = (start) => typeof start === 'number' ? [start, start] : start;
+    const said = (starts) => starts.join(' and ');
+    check(said(result.ruleStarts) === said(both(entry.ruleStart)) && said(result.starts) === said(both(entry.start)),
+        entry.what + ': starts at ' + said(result.starts) + ' (the rule: ' + said(result.ruleStarts) + '), not ' +
+        said(both(entry.start)) + ' (' + said(both(entry.ruleStart)) + ')');
+    const firsts = ['first', 'second'].map((side) => (entry.rows.find((row) => row[side === 'first' ? 1 : 2] !== null) ||
+        [null])[0]);
+    check(said(result.shownFrom) === said(firsts), entry.what + ': the first lines shown are at ' +
+        said(result.shownFrom) + ', not ' + said(firsts));
     check(result.rule === InstructionPair.START_RULE, entry.what + ': the rule\'s words');
     const marks = Object.assign({}, RELOCATED_MARKS, entry.marks);
     const expected = entry.rows.map((row) => ({
@@ -207,7 +224,7 @@ function throwsRange(body) {
 
 Disassembler.ready.then(() => {
     CASES.forEach(runCase);
-    check(/^Decoding starts at /.test(InstructionPair.START_RULE), 'the rule is one sentence the view can show');
+    check(/^Decoding starts\b/.test(InstructionPair.START_RULE), 'the rule is one sentence the view can show');
     const bytes = changed(CODE, {});
     check(throwsRange(() => InstructionPair.pair({ first: file(bytes, 8), second: file(bytes, 0),
         difference: { start: 4, end: 5 } })), 'a difference before a file\'s bytes is a RangeError');

@@ -85,16 +85,23 @@ def vondle_lines(path):
 
 def check_headers(pair, seen, where):
     """Each line of both files' reports, by its label, both values, marked
-    where they differ; a file that is not MZ said to be none."""
+    where they differ; where one file is not MZ, one line saying so and
+    the other's lines alone."""
     reports = [vondle_lines(path) if data[:2] == b'MZ' else None for path, data in zip(pair.paths, pair.data)]
     if reports == [None, None]:
         return page.check(seen['headers'] is None, where + ': the two headers are shown for files with none')
+    if None in reports:
+        n = 0 if reports[0] else 1
+        note = 'File%d is not an MZ program: only File%d\'s header and relocation entries are shown' % (2 - n, n + 1)
+        wanted = [{'cells': line, 'marked': False} for line in reports[n]]
+        return page.check(seen['headerNote'] == note and seen['headers'] == wanted,
+                          where + ': the headers say %r and show %s, not %r and File%d\'s lines %s'
+                          % (seen['headerNote'], page.shortened(seen['headers']), note, n + 1, page.shortened(wanted)))
     labels = []
-    for label, _ in (reports[0] or []) + (reports[1] or []):
+    for label, _ in reports[0] + reports[1]:
         if label not in labels:
             labels.append(label)
-    value = lambda n, label: 'not an MZ program' if reports[n] is None else \
-        next((v for name, v in reports[n] if name == label), 'none')
+    value = lambda n, label: next((v for name, v in reports[n] if name == label), 'none')
     wanted = [{'cells': [label, value(0, label), value(1, label)], 'marked': value(0, label) != value(1, label)}
               for label in labels]
     got = seen['headers'] or []
@@ -115,36 +122,35 @@ def walk_blocks(driver, pair, where, shown, limit=None):
         keep_instructions(driver, pair, where + ', block %d' % (n + 1), shown)
 
 
+def rule_starts(pair, rule):
+    """The compared offsets where the rule's line says each side's decoding
+    starts: "at A", or "at A in File1, B in File2"."""
+    match = re.match(r'Decoding starts at ([0-9A-F]{8})h(?: in File1, ([0-9A-F]{8})h in File2)?', rule)
+    return [(int(match.group(1 + n) or match.group(1), 16) - pair.origin) % (1 << 32) for n in range(2)]
+
+
 def keep_instructions(driver, pair, where, shown):
     """The lines both instruction regions show, as the file's bytes from
     where the rule's line says decoding starts, once they are there (a
-    block with none shows no rule)."""
+    block with none shows no rule), each side's first line at that start.
+    ndisasm is to decode them from the report's address of the start, as
+    the page writes the jumps' targets in the report's numbering."""
     seen = page.wait_until(lambda: state(driver), lambda s: s['rule'] is not None and s['instructions'][0])
     if seen['rule'] is None:
         return
-    start = (int(re.match(r'Decoding starts at ([0-9A-F]{8})h', seen['rule']).group(1), 16) - pair.origin) % (1 << 32)
+    starts = rule_starts(pair, seen['rule'])
     for n, rows in enumerate(seen['instructions']):
         lines = []
         for row in rows:
             address, hex_bytes, text, _ = row['cells']
             if address:
-                offset = (int(address[:-1], 16) - pair.origin) % (1 << 32) - start
+                offset = (int(address[:-1], 16) - pair.origin) % (1 << 32) - starts[n]
                 lines.append({'offset': offset, 'length': len(hex_bytes.split()), 'text': text})
         if lines:
-            shown.append({'what': '%s, File%d' % (where, n + 1), 'file': pair.paths[n],
-                          'skip': pair.starts[n] + start, 'ip': ip_of(pair, start), 'lines': lines})
-
-
-def ip_of(pair, offset):
-    """The instruction pointer the page takes at a compared offset: from an
-    MZ file's entry point's segment (File1's, or File2's where File1 is
-    none), else the address's low 16 bits."""
-    mz = next((data for data in pair.data if data[:2] == b'MZ'), None)
-    if mz is not None:
-        ip = offset - 16 * struct.unpack_from('<H', mz, 22)[0]
-        if 0 <= ip < 0x10000:
-            return ip
-    return (pair.origin + offset) % 0x10000
+            page.check(lines[0]['offset'] == 0, '%s, File%d: the rule\'s line says decoding starts at %s, its first line '
+                       'is %Xh on' % (where, n + 1, pair.address(starts[n]), lines[0]['offset']))
+            shown.append({'what': '%s, File%d' % (where, n + 1), 'file': pair.paths[n], 'skip': pair.starts[n] + starts[n],
+                          'ip': (pair.origin + starts[n]) % 0x10000, 'lines': lines})
 
 
 def check_image(driver, pair, words, where, shown):
@@ -244,7 +250,7 @@ def check_inspector(pair, seen, words, offset, where):
             signed = value - (1 << 8 * size) if value >= 1 << (8 * size - 1) else value
             column.append('%0*Xh, %d, %d' % (2 * size, value, value, signed))
         segment, word = struct.unpack('<HH', data)[::-1]
-        column.append('%04X:%04X, linear %05Xh' % (segment, word, segment * 16 + word))
+        column.append('%04X:%04X, at %s' % (segment, word, pair.place(segment * 16 + word)))
         entries = [k + 1 for k, w in enumerate(words[n] or []) if w == offset]
         column.append('no table: not an MZ program' if words[n] is None else 'no entry names it' if not entries else
                       ('entry ' if len(entries) == 1 else 'entries ') + ', '.join(map(str, entries)) +

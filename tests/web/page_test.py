@@ -14,6 +14,8 @@ checks are a module of their own, run here from one table (checks()):
     a report longer than the page shows;
   - byte_view_test.py and kinds_test.py: the Compare tool's byte view and
     what each difference is;
+  - numbering_test.py: the Compare tool's one numbering of addresses, and
+    decoding begun per file;
   - header_bytes_test.py: the Header tool's bytes, field by field against
     vondle's report;
   - controls_test.py: runs by keyboard alone, Save, Copy, narrow and
@@ -43,6 +45,7 @@ import fixtures
 import header_bytes_test
 import kinds_test
 import limits_test
+import numbering_test
 import page_driver as page
 import pictures_test
 import reports_test
@@ -109,6 +112,7 @@ def checks(engine, f, table, natives, big, downloads, allowed):
          lambda d, url: byte_view_test.check_long_report(d, url, byte_view_test.long_report_pair())),
         ('the map of a report longer than its view', ['file://'], None, pictures_test.check_long_map),
         ('what each difference is', ['file://', 'server'], None, kinds_test.check_kinds),
+        ('one numbering', ['file://'], None, numbering_test.check_numbering),
         ('Save and Copy', ['file://'], None, lambda d, url: controls_test.saves_and_copies(d, url, downloads, by_args)),
         ('bad inputs', ['file://'], None, lambda d, url: limits_test.check_bad_inputs(d, url, f)),
         ('the header\'s bytes', ['file://'], None,

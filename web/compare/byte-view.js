@@ -18,18 +18,12 @@
 // and Hide relocated words leaves them out of the steps and the count.
 // Only the rows on screen are read and kept, and the relocated words'
 // bytes.
-/* global ByteGrid, BytePane, DifferenceBlocks, FileBytes, HexText, PageParts, ProgramRules, RelocatedWords, SortedSearch */
+/* global ByteGrid, BytePane, DifferenceBlocks, FileBytes, HexText, PageParts, ProgramRules, RelocatedWords, ReportNumbering,
+   SortedSearch */
 'use strict';
 
 const ByteView = (() => {
     const ROW_BYTES = ByteGrid.ROW_BYTES;
-    const ADDRESSES = 0x100000000;
-
-    // Addresses are 32 bits wide, as in the report: eight digits always.
-    function addressText(address) {
-        return HexText.number(address, 8);
-    }
-
     function byteText(byte) {
         return HexText.number(byte, 2);
     }
@@ -94,7 +88,7 @@ const ByteView = (() => {
         let onKinds = () => {};
 
         const say = (text) => { status.textContent = text; };
-        const addressOf = (offset) => addressText((state.origin + offset) % ADDRESSES);
+        const addressOf = (offset) => state.numbering.addressOf(offset);
 
         function rangeText(start, end) {
             return addressOf(start) + '-' + addressOf(end - 1) + ', ' + plural(end - start, 'byte', 'bytes');
@@ -237,7 +231,7 @@ const ByteView = (() => {
             const at = place.offset - from;
             const here = bytes.map((side) => at < side.length ? side[at] : null);
             const differs = here[0] !== here[1] && here[0] !== null && here[1] !== null;
-            say(addressOf(place.offset) + ': ' + sideText(0, here) + ', ' + sideText(1, here) + '; ' +
+            say(state.numbering.placeOf(place.offset) + ': ' + sideText(0, here) + ', ' + sideText(1, here) + '; ' +
                 blockText(holding) + (differs ? kindText(place.offset) : '') + '.');
         }
         cursor.listen(drawPlace);
@@ -278,12 +272,13 @@ const ByteView = (() => {
             const counts = placed.map((side) => side.count);
             const compared = Math.min(counts[0], counts[1]);
             const fileReader = (n, blockBytes) => FileBytes.fileReader(picked[n], placed[n].start, counts[n], blockBytes);
+            const numbering = ReportNumbering.create(layout);
             state = {
-                origin: layout.origin,
+                numbering,
                 counts,
                 compared,
                 length: Math.max(counts[0], counts[1]),
-                rows: rows.addresses.map((address) => (address - layout.origin) >>> 0),
+                rows: rows.addresses.map(numbering.offsetOf),
                 firstLine: rows.firstLine,
                 readers: [0, 1].map((n) => fileReader(n)),
                 blocks: DifferenceBlocks.create(table, [0, 1].map((n) => fileReader(n, table.intervalBytes)), counts),
@@ -306,14 +301,15 @@ const ByteView = (() => {
                 rows: state.rows,
                 firstLine: state.firstLine,
                 blocks: state.blocks,
-                files: { bytesOf, addressOf, words: () => shown.words, ip: () => shown.ip },
+                files: { bytesOf, addressOf, numbering, words: () => shown.words, ip: () => shown.ip },
             });
             addressField.value = '';
             sides.forEach((side, n) => { side.title.textContent = 'File' + (n + 1) + ': ' + picked[n].name; });
             const fromWhere = (side) => side.start === 0 ? 'from its first byte' :
                 'from file offset ' + HexText.number(side.start) + ', after its header';
             note.textContent = 'The compared bytes, as the report compares them: ' +
-                placed.map((side, n) => 'File' + (n + 1) + '\'s ' + fromWhere(side)).join('; ') + '.';
+                placed.map((side, n) => 'File' + (n + 1) + '\'s ' + fromWhere(side)).concat(numbering.note || [])
+                    .join('; ') + '.';
             sayCount();
             tellKinds();
             return pane.draw();
@@ -339,7 +335,7 @@ const ByteView = (() => {
         function tellKinds() {
             const shown = state;
             onKinds({
-                kindOf: (address) => shown.words.kindOf((address - shown.origin) >>> 0),
+                kindOf: (address) => shown.words.kindOf(shown.numbering.offsetOf(address)),
                 markOfLine: (line) => shown === state ? markOfLine(line) : null,
                 hiding: hiding(),
             });
@@ -393,10 +389,10 @@ const ByteView = (() => {
                 say(typed.problem);
                 return null;
             }
-            const offset = (typed.address - state.origin) >>> 0;
+            const offset = state.numbering.offsetOf(typed.address);
             if (offset >= state.length) {
                 cursor.stop();
-                say(state.length === 0 ? 'No bytes are compared.' : 'No compared byte is at ' + addressText(typed.address) +
+                say(state.length === 0 ? 'No bytes are compared.' : 'No compared byte is at ' + ReportNumbering.addressText(typed.address) +
                     ': the addresses run from ' + addressOf(0) + ' to ' + addressOf(state.length - 1) + '.');
                 return null;
             }
@@ -432,5 +428,5 @@ const ByteView = (() => {
         };
     }
 
-    return { create, parseAddress, addressText };
+    return { create, parseAddress };
 })();

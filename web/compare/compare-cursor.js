@@ -26,7 +26,7 @@ const CompareCursor = (() => {
         // run: { rows (each report row's compared offset, in order),
         //   firstLine (the report's line of the first row), blocks
         //   (DifferenceBlocks), files: { bytesOf(start, end), addressOf(offset),
-        //   words() (RelocatedWords), ip() } }.
+        //   numbering (ReportNumbering), words() (RelocatedWords), ip() } }.
         function start(given) {
             run = given;
             place = null;

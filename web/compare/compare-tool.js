@@ -2,7 +2,7 @@
 // The Compare tool: tresk's run on two files, and its views (the map, the
 // two headers, the byte view, its instructions and inspector) and the
 // report's view, all showing one cursor (web/compare/compare-cursor.js).
-/* global ByteView, CompareCursor, DataInspector, DifferenceMap, DravelinRunner, HeaderPair, InstructionView, PickedFiles, ProgramRules, ReportView, ToolArguments, ToolPanel, TreskReport */
+/* global ByteView, CompareCursor, DataInspector, DifferenceMap, DravelinRunner, HeaderPair, InstructionView, PickedFiles, ProgramRules, ReportNumbering, ReportView, ToolArguments, ToolPanel, TreskReport */
 'use strict';
 
 const CompareTool = (() => {
@@ -58,7 +58,7 @@ const CompareTool = (() => {
                 const layouts = await Promise.all(picked.map(({ file, head }, n) =>
                     sides[n].isMz ? PickedFiles.headerLayoutOf(file, head) : null));
                 const reports = await Promise.all(picked.map(({ file }, n) => layouts[n] ? headerReport(file) : null));
-                headers.show(reports, layouts);
+                headers.show(reports, layouts, ReportNumbering.create(run.layout));
                 await bytes.show(picked.map(({ file }) => file), run.layout, reportRows,
                     outcome.blocks, layouts);
             },

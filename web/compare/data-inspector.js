@@ -3,9 +3,10 @@
 // byte, the word and the double word (little-endian, as the 8086 stores
 // them) in hex, unsigned and signed decimal; the two words as a far
 // pointer SSSS:OOOO (the offset word first, as a relocation entry and a
-// far call store one) with the linear address it makes, by the programs'
-// own rule (ProgramRules.linearAddress); and whether a relocation entry
-// of the file names the word there.
+// far call store one) with the place its linear address (by the programs'
+// own rule, ProgramRules.linearAddress) is in the load image, as the byte
+// view addresses it (ReportNumbering); and whether a relocation entry of
+// the file names the word there.
 /* global HexText, LatestAnswer, ProgramRules */
 'use strict';
 
@@ -35,13 +36,13 @@ const DataInspector = (() => {
 
     // What the bytes of one file at the cursor read as, one text for each
     // of the table's rows; "none" where the file has too few bytes.
-    function readings(bytes, entries) {
+    function readings(bytes, entries, numbering) {
         const texts = SIZES.map(([, size]) => bytes.length >= size ? numberText(little(bytes, size), size) : 'none');
         if (bytes.length >= 4) {
             const offset = little(bytes, 2);
             const segment = little(bytes.subarray(2), 2);
-            texts.push(HexText.farPointer(segment, offset) + ', linear ' +
-                HexText.number(ProgramRules.linearAddress(segment, offset), 5));
+            texts.push(HexText.farPointer(segment, offset) + ', at ' +
+                numbering.placeOf(ProgramRules.linearAddress(segment, offset)));
         } else {
             texts.push('none');
         }
@@ -63,14 +64,15 @@ const DataInspector = (() => {
         }
 
         // view: the files at the cursor (CompareCursor's place.files: bytesOf,
-        // addressOf, words()); offset: the cursor's.
+        // addressOf, numbering, words()); offset: the cursor's.
         async function show(view, offset) {
             const current = answers.ask();
             const bytes = await view.bytesOf(offset, offset + 4);
             if (!current())
                 return;
             const words = view.words();
-            const texts = bytes.map((side, n) => readings(side, words.isMz(n) ? words.entriesNaming(n, offset) : null));
+            const texts = bytes.map((side, n) => readings(side, words.isMz(n) ? words.entriesNaming(n, offset) : null,
+                view.numbering));
             const names = SIZES.map(([name]) => 'The ' + name).concat(['The two words as SSSS:OOOO',
                 'A relocation entry for the word']);
             body.replaceChildren(...names.map((name, k) => {

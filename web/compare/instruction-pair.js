@@ -22,14 +22,19 @@
 // startShift: how many bytes later (or, below 0, earlier) than the rule
 //   says decoding starts; 0 if left out
 //
-// gives { start, ruleStart, rule, rows }: the compared offset decoding
-// started at, the one the rule chose, the rule's words, and up to
-// MAX_ROWS rows { address, first, second }, one for each compared offset
-// where either file has an instruction, each side null or
+// gives { starts, ruleStarts, rule, rows, shownFrom }: the compared
+// offset each file's decoding started at and the one the rule chose for
+// it ([first's, second's], one offset twice where the files agree), the
+// rule's words, up to MAX_ROWS rows { address, first, second }, one for
+// each compared offset where either file has an instruction, and the
+// address of each side's first line shown (null for a side with none).
+// Each side of a row is null or
 //
 //   { address, bytes, text,  its compared offset, bytes (numbers) and text
 //     differs,               its bytes or text are not the other side's,
 //                            or the other side has no line there
+//     target,                null, or the IP a relative jump or call
+//                            goes to
 //     targetMoved,           null, or { first, second }: both lines are
 //                            one relative jump or call whose bytes differ
 //                            only in where it goes, and both targets (IPs)
@@ -46,9 +51,10 @@ const InstructionPair = (() => {
     // Rows before a difference too long for the view to hold whole.
     const ROWS_BEFORE_LONG = 2;
     const DECODED_LINES = 64;
-    const START_RULE = 'Decoding starts at the earliest of the 16 bytes before the difference whose ' +
-        'decoding, in both files, puts an instruction where most of these starts put the one that ' +
-        'holds the difference\'s first byte; with no byte before it, at the difference.';
+    const START_RULE = 'Decoding starts, in each file, at the earliest of the 16 bytes before the difference ' +
+        'that every earlier one of these starts decodes through, of the starts that put the instruction holding ' +
+        'the difference\'s first byte where most of them put it (the file\'s first byte needs no earlier start); ' +
+        'with no byte before it, at the difference.';
 
     // The file's instructions from the compared offset at, each with its
     // compared offset and bytes.
@@ -60,29 +66,40 @@ const InstructionPair = (() => {
         }, line));
     }
 
-    // Where the instruction that holds the byte at offset begins, decoded
-    // from at; null where the bytes end first.
-    function holder(file, at, offset) {
-        const line = decodeFrom(file, at, offset - at + 1).find((l) => l.address + l.length > offset);
-        return line ? line.address : null;
+    // Where the instructions decoded from at begin, up to the one that
+    // holds the byte at offset; null where the bytes end first.
+    function placesTo(file, at, offset) {
+        const lines = decodeFrom(file, at, offset - at + 1);
+        const holding = lines.findIndex((l) => l.address + l.length > offset);
+        return holding < 0 ? null : lines.slice(0, holding + 1).map((l) => l.address);
     }
 
-    // START_RULE: the starts are voted on by where they put the
-    // instruction that holds the difference's first byte, a start counting
-    // only where both files agree; a tie goes to the earlier place.
-    function ruleStart(first, second, from, lowest) {
-        const startsOf = new Map();
+    // START_RULE in one file. Decodings begun inside an instruction
+    // mostly fall into step with the true ones within a few instructions,
+    // so the place most starts put the instruction holding the
+    // difference's first byte is taken for its true place, and the lines
+    // before it are shown from where all those starts agree: the first
+    // start that every earlier one of them decodes through.
+    function ruleStart(file, from, lowest) {
+        const placesOf = new Map();
+        const tally = new Map();
         for (let at = Math.max(lowest, from - LOOK_BACK); at <= from; ++at) {
-            const place = holder(first, at, from);
-            if (place !== null && place === holder(second, at, from))
-                startsOf.set(place, (startsOf.get(place) || []).concat([at]));
+            const places = placesTo(file, at, from);
+            if (places === null)
+                continue;
+            placesOf.set(at, places);
+            const holder = places[places.length - 1];
+            tally.set(holder, (tally.get(holder) || 0) + 1);
         }
-        let chosen = { place: from, starts: [from] };
-        for (const [place, starts] of startsOf) {
-            if (starts.length > chosen.starts.length || (starts.length === chosen.starts.length && place < chosen.place))
-                chosen = { place, starts };
+        let chosen = null;
+        for (const [place, count] of tally) {
+            if (chosen === null || count > tally.get(chosen) || (count === tally.get(chosen) && place < chosen))
+                chosen = place;
         }
-        return chosen.starts[0];
+        const starts = Array.from(placesOf.keys()).filter((at) => placesOf.get(at).includes(chosen));
+        const agreed = starts.find((at, n) => (n > 0 || at === 0) &&
+            starts.slice(0, n).every((earlier) => placesOf.get(earlier).includes(at)));
+        return agreed === undefined ? from : agreed;
     }
 
     function sameBytes(a, b, skipped) {
@@ -121,6 +138,7 @@ const InstructionPair = (() => {
             bytes: Array.from(line.bytes),
             text: line.text,
             differs: !other || line.text !== other.text || !sameBytes(line.bytes, other.bytes, () => false),
+            target: line.branch ? line.branch.target : null,
             targetMoved,
             relocated: relocatedParts(line, file),
         };
@@ -166,14 +184,20 @@ const InstructionPair = (() => {
         const ends = Math.min(first.start + first.bytes.length, second.start + second.bytes.length);
         if (difference.start < lowest || difference.start >= ends)
             throw new RangeError('InstructionPair.pair: both files\' bytes must hold the difference\'s first byte');
-        const chosen = ruleStart(first, second, difference.start, lowest);
-        const start = Math.min(difference.start, Math.max(lowest, chosen + startShift));
-        const rows = rowsOf(decodeFrom(first, start, DECODED_LINES), decodeFrom(second, start, DECODED_LINES));
+        const chosen = [first, second].map((file) => ruleStart(file, difference.start, lowest));
+        const starts = chosen.map((at) => Math.min(difference.start, Math.max(lowest, at + startShift)));
+        const rows = shownRows(rowsOf(decodeFrom(first, starts[0], DECODED_LINES),
+            decodeFrom(second, starts[1], DECODED_LINES)), difference);
+        const firstOf = (side) => {
+            const row = rows.find((r) => r[side] !== null);
+            return row ? row.address : null;
+        };
         return {
-            start,
-            ruleStart: chosen,
+            starts,
+            ruleStarts: chosen,
             rule: START_RULE,
-            rows: shownRows(rows, difference).map((row) => {
+            shownFrom: [firstOf('first'), firstOf('second')],
+            rows: rows.map((row) => {
                 const moved = row.first && row.second ? movedTarget(row.first, row.second) : null;
                 return {
                     address: row.address,

@@ -3,11 +3,15 @@
 // block the cursor is in, or at the cursor's byte where it is in none, as
 // web/compare/instruction-pair.js lines them up (where decoding starts, by its
 // stated rule, which the view shows, and a start moved a byte at a time,
-// since a decode from the wrong byte starts inside an instruction). Each
-// line the address as the byte view writes it, the instruction's bytes
-// and its text; a line whose instruction differs from the other file's is
-// marked, a jump whose target moved says so with both targets, an operand
-// on a relocated word says so. Choosing a line selects its bytes.
+// since a decode from the wrong byte starts inside an instruction; the
+// start stated is each side's first line shown). Each line the address as
+// the byte view writes it, the instruction's bytes and its text, a jump's
+// or call's target written as an address of the byte view too (the
+// load-image offset beside it in the note where the two differ), so that
+// Go to address lands on it; a line whose instruction differs from the
+// other file's is marked, a jump whose target moved says so with both
+// targets, an operand on a relocated word says so. Choosing a line
+// selects its bytes.
 /* global Disassembler, HexText, InstructionPair, LatestAnswer, PageParts */
 'use strict';
 
@@ -46,10 +50,32 @@ const InstructionView = (() => {
             root.hidden = true;
         }
 
-        function noteOf(line) {
+        // The compared offset an IP of the line's segment stands at: the
+        // segment starts where the line's IP says, ip(offset) being the
+        // line's own.
+        function offsetOfIp(view, line, ip) {
+            return line.address - view.ip()(line.address) + ip;
+        }
+
+        // The line's text with its target, an IP as decoded, written as
+        // the byte view's address of it.
+        function textOf(view, line) {
+            if (line.target === null)
+                return line.text;
+            return line.text.replace(/\b[0-9A-F]+h$/, (number) => parseInt(number, 16) !== line.target ? number :
+                view.addressOf(offsetOfIp(view, line, line.target)));
+        }
+
+        function noteOf(view, line) {
             const notes = [];
+            if (line.target !== null) {
+                const beside = view.numbering.besideOf(offsetOfIp(view, line, line.target));
+                if (beside !== null)
+                    notes.push('its target is at ' + beside);
+            }
             if (line.targetMoved) {
-                const targets = [line.targetMoved.first, line.targetMoved.second].map((ip) => HexText.number(ip, 4));
+                const targets = [line.targetMoved.first, line.targetMoved.second].map((ip) =>
+                    view.addressOf(offsetOfIp(view, line, ip)));
                 notes.push('target moved: ' + targets[0] + ' in File1, ' + targets[1] + ' in File2');
             } else if (line.differs) {
                 notes.push('differs');
@@ -59,9 +85,9 @@ const InstructionView = (() => {
             return notes.join('; ');
         }
 
-        function lineRow(line, addressOf) {
+        function lineRow(line, view) {
             const row = document.createElement('tr');
-            const cells = line ? [addressOf(line.address), bytesText(line.bytes), line.text, noteOf(line)] :
+            const cells = line ? [view.addressOf(line.address), bytesText(line.bytes), textOf(view, line), noteOf(view, line)] :
                 ['', '', '', ''];
             for (const text of cells) {
                 const cell = document.createElement('td');
@@ -83,9 +109,18 @@ const InstructionView = (() => {
             return row;
         }
 
+        // Where the lines shown start: one address where both sides'
+        // first lines are at one place, else each side's.
+        function startText(view, shownFrom) {
+            const [first, second] = shownFrom;
+            if (first === null || second === null || first === second)
+                return view.addressOf(first === null ? second : first);
+            return view.addressOf(first) + ' in File1, ' + view.addressOf(second) + ' in File2';
+        }
+
         // The instructions at the cursor: view is the files there
-        // (CompareCursor's place.files: bytesOf, addressOf, words() and
-        // ip()), offset the cursor's, blockAt the block it is in or null
+        // (CompareCursor's place.files: bytesOf, addressOf, numbering,
+        // words() and ip()), offset the cursor's, blockAt the block it is in or null
         // (or a Promise of it). A word is relocated in a file
         // where its table lists it, or where the file has no table and the
         // other's lists it (a memory image of the program).
@@ -125,13 +160,13 @@ const InstructionView = (() => {
             }));
             const paired = InstructionPair.pair({ first: files[0], second: files[1], difference, startShift: shift });
             bodies.forEach((body, n) => body.replaceChildren(...paired.rows.map((row) =>
-                lineRow(n === 0 ? row.first : row.second, view.addressOf))));
-            const moved = paired.start - paired.ruleStart;
-            rule.textContent = 'Decoding starts at ' + view.addressOf(paired.start) +
+                lineRow(n === 0 ? row.first : row.second, view))));
+            const moved = paired.starts[0] - paired.ruleStarts[0];
+            rule.textContent = 'Decoding starts at ' + startText(view, paired.shownFrom) +
                 (moved === 0 ? '' : ', ' + Math.abs(moved) + (Math.abs(moved) === 1 ? ' byte ' : ' bytes ') +
                     (moved > 0 ? 'after' : 'before') + ' the rule\'s start') + '. ' + paired.rule;
-            earlier.disabled = paired.start === 0;
-            later.disabled = paired.start >= difference.start;
+            earlier.disabled = paired.starts.every((at) => at === 0);
+            later.disabled = paired.starts.every((at) => at >= difference.start);
             root.hidden = false;
             last = { view, offset, block };
         }

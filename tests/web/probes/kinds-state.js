@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // What the Compare tool says of its differences, as a person sees it: the
-// summary of the relocated words, the status line, the decoding's rule
-// and each side's instructions (each row's cells, and whether it is shown
-// as differing), the data inspector's rows, the two headers' rows (and
-// which are marked) with the entries' summary, the marks beside the
-// report's lines in view (their text, whether they dim their line, and
-// that line's text), and the map's marks. A part not laid out reads null.
+// summary of the relocated words, the status line, the note under the
+// bytes, the decoding's rule and each side's instructions (each row's
+// cells, and whether it is shown as differing), the data inspector's
+// caption and rows, the two headers' note and rows (and which are marked)
+// with the entries' summary and rows, the marks beside the report's lines
+// in view (their text, whether they dim their line, and that line's
+// text), and the map's marks. A part not laid out reads null.
 'use strict';
 
 function kindsState() {
@@ -42,9 +43,13 @@ function kindsState() {
         rule: text('.instruction-rule'),
         instructions: ['File1 instructions', 'File2 instructions'].map((name) =>
             rows(panel.querySelector('[aria-label="' + name + '"] tbody'))),
+        note: text('.byte-note'),
         inspector: rows(panel.querySelector('.inspector tbody')),
+        inspectorCaption: text('.inspector caption'),
+        headerNote: text('.header-note'),
         headers: rows(panel.querySelector('.header-fields tbody')),
         entries: text('.header-entries summary'),
+        entryRows: rows(panel.querySelector('.header-entries tbody')),
         marks,
         map: canvas.dataset.marks ? canvas.dataset.marks.split(' ').map((mark) => mark.split('@')) : [],
     };
