@@ -2,15 +2,17 @@
 """The shell both tools share, driven as a user drives it, for
 tests/web/page_test.py: runs by keyboard alone, Save's file, Copy and
 Copy command, the layout at 360 px and at 200 % zoom without sideways
-scrolling, an accessibility audit (axe-core) of the page's states, and
+scrolling, the Compare view's text whole at 1024 px and wider, an
+accessibility audit (axe-core) of the page's states, and
 the README's picture.
 """
 import os
 
+import fixtures
 import page_driver as page
 from fixtures import Pair
 from page_driver import call, call_async, check, clear_message, control, not_here, open_page, pick, probe, \
-    report_text, run_case, run_with_file_gone, tab_to, view_text, wait_for_end
+    report_text, run_case, run_pair, run_with_file_gone, tab_to, view_text, wait_for_end
 
 
 def saved_report(driver, downloads, name):
@@ -101,6 +103,54 @@ def check_narrow(driver, url, f):
             check(box['right'] <= shown + 1, '%s: at %d CSS px %s lies inside the page' % (driver.engine, shown, name))
     if not driver.zoom(None, None, None):
         driver.window(1100, 900)
+
+
+# A program whose load image ends 11 bytes into a row, with a far jump
+# near its end whose segment word is relocated, and bytes after the load
+# image as an .EXE can carry: against its memory image, File2 ends under
+# the first block, and the jump's note is an instruction's longest.
+LAID_OUT_CODE = bytes.fromhex('B8004C' 'CD21' '90' '06' '1F' '8D86AE10' '8ED0' 'BC8000' 'EA00000000' 'AE' '10800004')
+LAID_OUT_WORD = 20
+WIDTHS = (1024, 1280, 1920)
+
+
+def laid_out_pairs(f):
+    """The samples (two headers, the inspector, instructions) and the
+    program above against its memory image."""
+    exe = fixtures.program(LAID_OUT_CODE, [(LAID_OUT_WORD, 0)]) + b'Text the program reads from its own file.'
+    image = fixtures.write('LAIDOUT.IMG', fixtures.memory_image(exe, 0x1234))
+    return [Pair([f['PROG.EXE'], f['PROG2.EXE']], '', 0), Pair([fixtures.write('LAIDOUT.EXE', exe), image], '', 0)]
+
+
+def text_faults(seen):
+    """What text-fits found, each kind of box once, with its first text."""
+    cut = {}
+    for c in seen['cut']:
+        cut.setdefault('%s cut by %s' % (c['where'], c['past']), c['text'])
+    for w in seen['wrapped']:
+        cut.setdefault('%s wrapped' % w['where'], w['text'])
+    return '; '.join('%s (%r)' % (what, text[:50]) for what, text in cut.items())
+
+
+def check_wide(driver, url, f):
+    """At 1024, 1280 and 1920 px, at the first block of each pair, no text
+    of the Compare view is cut and none of its lines (a row, a cell, a
+    title) takes two: tests/web/probes/text-fits.js."""
+    open_page(driver, url)
+    panel = driver.find('#panel-compare')
+    for pair in laid_out_pairs(f):
+        if not run_pair(driver, pair, driver.engine + ': laid out'):
+            continue
+        control(driver, 'Next difference').click()
+        page.expect(lambda: call(driver, 'kinds-state')['instructions'], lambda seen: all(seen),
+                    '%s: the instructions at the first block of %s' % (driver.engine, pair.paths[1]))
+        for width in WIDTHS:
+            driver.window(width, 900)
+            shown = driver.script('return document.documentElement.clientWidth')
+            page.expect(lambda: call(driver, 'text-fits', panel), lambda seen: not seen['cut'] and not seen['wrapped'],
+                        lambda seen: '%s: at %d CSS px, %s: %s' % (driver.engine, shown, os.path.basename(pair.paths[1]),
+                                                                  text_faults(seen)), timeout=3)
+    driver.window(1100, 900)
 
 
 def take_screenshot(driver, url, f, path):

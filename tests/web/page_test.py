@@ -17,7 +17,8 @@ checks are a module of their own, run here from one table (checks()):
   - header_bytes_test.py: the Header tool's bytes, field by field against
     vondle's report;
   - controls_test.py: runs by keyboard alone, Save, Copy, narrow and
-    zoomed layouts, an accessibility audit (axe-core);
+    zoomed layouts, the Compare view's text whole at laptop widths and
+    wider, an accessibility audit (axe-core);
   - limits_test.py: the bad inputs, progress and memory while a big pair
     runs (in a browser of its own, from a fresh page), Cancel;
   - requests_test.py: the page from disk and served, no console error
@@ -109,6 +110,8 @@ def checks(engine, f, table, natives, big, downloads, allowed):
          lambda d, url: byte_view_test.check_long_report(d, url, byte_view_test.long_report_pair())),
         ('the map of a report longer than its view', ['file://'], None, pictures_test.check_long_map),
         ('what each difference is', ['file://', 'server'], None, kinds_test.check_kinds),
+        ('the Compare view legible at 1024 px and wider', ['file://'], None,
+         lambda d, url: controls_test.check_wide(d, url, f)),
         ('Save and Copy', ['file://'], None, lambda d, url: controls_test.saves_and_copies(d, url, downloads, by_args)),
         ('bad inputs', ['file://'], None, lambda d, url: limits_test.check_bad_inputs(d, url, f)),
         ('the header\'s bytes', ['file://'], None,
@@ -190,7 +193,7 @@ def main():
     for line in summary:
         print(line)
     print('web: %d cases of both programs in %s, twice (file:// and server), pictures, keyboard, Save, Copy, '
-          'Cancel, progress, memory, bad inputs, narrow and zoomed, accessibility: %s in %.0f s'
+          'Cancel, progress, memory, bad inputs, narrow, zoomed and wide, accessibility: %s in %.0f s'
           % (len(table), ', '.join(ENGINES), 'FAILED %d' % len(page.failures) if page.failures else 'passed',
              time.time() - started))
     return 1 if page.failures else 0
