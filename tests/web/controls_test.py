@@ -119,7 +119,7 @@ def laid_out_pairs(f):
     program above against its memory image."""
     exe = fixtures.program(LAID_OUT_CODE, [(LAID_OUT_WORD, 0)]) + b'Text the program reads from its own file.'
     image = fixtures.write('LAIDOUT.IMG', fixtures.memory_image(exe, 0x1234))
-    return [Pair([f['PROG.EXE'], f['PROG2.EXE']], '', 0), Pair([fixtures.write('LAIDOUT.EXE', exe), image], '', 0)]
+    return [Pair([f['PROG.EXE'], f['PROG2.EXE']], '', 0), Pair([fixtures.write('LAIDOUT.EXE', exe), image], '', 0x100)]
 
 
 def text_faults(seen):
@@ -153,21 +153,47 @@ def check_wide(driver, url, f):
     driver.window(1100, 900)
 
 
-def take_screenshot(driver, url, f, path):
-    """The README's picture: the two samples compared, at their last block:
-    the status saying what it is, both files' bytes and their instructions
-    there."""
-    driver.window(1300, 1150)
+PICTURE_WIDTH = 1280
+LOAD_SEGMENT = 0x1234
+
+
+def take_screenshot(driver, url, program, path):
+    """The README's picture: a program (FreeDOS's COMMAND.COM, from the
+    stage) against its memory image at segment 1234h, at its first block,
+    from the run's command line to the page's end: the map, the two
+    headers, the status, the summary of the relocated words, both files'
+    bytes with File2's end, the instructions there and the report; the
+    bytes scrolled up so that File2's fill most of its grid, nothing
+    focused."""
+    image = fixtures.write('COMMAND.DMP', fixtures.memory_image(open(program, 'rb').read(), LOAD_SEGMENT))
+    driver.window(PICTURE_WIDTH, 1000)
     open_page(driver, url)
-    pair = Pair([f['PROG.EXE'], f['PROG2.EXE']], '', 0)
-    run_case(driver, pair.case())
-    grid = driver.script("return document.querySelector('#panel-compare .byte-grid')")
-    driver.script('arguments[0].focus()', grid)
-    driver.press('End', 'Shift+F6')
-    last = pair.status(pair.blocks[-1][0])
-    page.expect(lambda: (call(driver, 'byte-view-state')['status'], call(driver, 'kinds-state')['instructions']),
-                lambda seen: seen[0] == last and seen[1] and all(seen[1]), 'the picture: the last block and its instructions')
-    driver.script("document.querySelector('#panel-compare .byte-controls').scrollIntoView()")
+    pair = Pair([program, image], '', 0x100)  # an image is no MZ file: tresk's addresses start at 100h
+    if not run_pair(driver, pair, 'the picture'):
+        return
+    control(driver, 'Next difference').click()
+    first = pair.status(pair.blocks[0][0])
+    seen = page.expect(lambda: call(driver, 'kinds-state'),
+                       lambda seen: seen['status'] == first and seen['summary'] and all(seen['instructions']),
+                       lambda seen: 'the picture: the first block %r (not %r), the summary %r and the instructions'
+                       % (seen['status'], first, seen['summary']))
+    if not seen or not check('not found' not in report_text(driver), 'the picture: the report says not found'):
+        return
+    top = lambda: call(driver, 'byte-view-state')['sides'][1][0]['address']
+    jumped = top()
+    grid = call(driver, 'region-grid', 'File2 bytes')
+    row = driver.script("return arguments[0].querySelector('[role=row]')", grid)
+    driver.wheel(grid, int(-9.5 * call(driver, 'box', row)['height']))
+    page.expect(top, lambda seen: seen != jumped, 'the picture: the bytes scrolled up')
+    driver.script('document.activeElement.blur()')
+    # No scroll bar in the picture; the script below scrolls the page.
+    driver.script("document.documentElement.style.overflow = 'hidden'")
+    # From the run's command line, which names both files, to the page's end.
+    top = driver.script("return document.querySelector('#panel-compare .result').getBoundingClientRect().top"
+                        " + window.scrollY - 8")
+    height = driver.script('return document.documentElement.scrollHeight') - top
+    driver.window(PICTURE_WIDTH, height + driver.script('return window.outerHeight - window.innerHeight'))
+    driver.script('window.scrollTo(0, arguments[0])', top)
     driver.screenshot(path)
     driver.window(1100, 900)
 

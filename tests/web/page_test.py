@@ -26,9 +26,11 @@ checks are a module of their own, run here from one table (checks()):
 
 What a driver cannot do is said in the output ("not in ENGINE: ...").
 
-  page_test.py SITE NATIVE_TREE WORK NODE_MODULES ENGINES [SCREENSHOT]
+  page_test.py SITE NATIVE_TREE WORK NODE_MODULES ENGINES [SCREENSHOT PROGRAM]
 
-ENGINES: a comma-separated list of chromium, firefox, webkit.
+ENGINES: a comma-separated list of chromium, firefox, webkit. SCREENSHOT:
+the README's picture to write in Chromium, of PROGRAM against its memory
+image (controls_test.take_screenshot).
 DRAVELIN_WEB_CHECKS=words,... runs only the checks whose names hold one of
 the words ("cases" the table of cases, "narrow", "accessibility"), for
 working on one of them.
@@ -52,7 +54,7 @@ import requests_test
 SITE, NATIVE, WORK, NODE_MODULES = (os.path.abspath(a) for a in sys.argv[1:5])
 page.configure(SITE, NATIVE, WORK, NODE_MODULES)
 ENGINES = sys.argv[5].split(',')
-SCREENSHOT = os.path.abspath(sys.argv[6]) if len(sys.argv) > 6 else None
+SCREENSHOT, PROGRAM = (os.path.abspath(a) for a in sys.argv[6:8]) if len(sys.argv) > 7 else (None, None)
 ONLY = [word for word in os.environ.get('DRAVELIN_WEB_CHECKS', '').split(',') if word]
 
 
@@ -166,7 +168,7 @@ def test_engine(engine, f, table, natives, urls, allowed, held):
             page.check(os.environ.get('CI') != 'true', 'the accessibility audit: axe-core is missing (npm ci)')
             print('web: skipped the accessibility audit: axe-core is missing (npm)')
         if engine == 'chromium' and SCREENSHOT:
-            controls_test.take_screenshot(driver, urls['file://'], f, SCREENSHOT)
+            controls_test.take_screenshot(driver, urls['file://'], PROGRAM, SCREENSHOT)
     finally:
         for path in big:
             os.remove(path)
