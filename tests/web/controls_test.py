@@ -105,11 +105,13 @@ def check_narrow(driver, url, f):
         driver.window(1100, 900)
 
 
-# A program whose load image ends 11 bytes into a row, with a far jump
-# near its end whose segment word is relocated, and bytes after the load
-# image as an .EXE can carry: against its memory image, File2 ends under
-# the first block, and the jump's note is an instruction's longest.
-LAID_OUT_CODE = bytes.fromhex('B8004C' 'CD21' '90' '06' '1F' '8D86AE10' '8ED0' 'BC8000' 'EA00000000' 'AE' '10800004')
+# A program whose load image ends 15 bytes into a row, the least room
+# for the words where File2 ends, with a far jump near its end whose
+# segment word is relocated, and bytes after the load image as an .EXE
+# can carry: against its memory image, File2 ends on the first block's
+# row, and the jump's note is an instruction's longest.
+LAID_OUT_CODE = bytes.fromhex('B8004C' 'CD21' '90' '06' '1F' '8D86AE10' '8ED0' 'BC8000' 'EA00000000' 'AE' '10800004'
+                              '8CC8' '8ED8')
 LAID_OUT_WORD = 20
 WIDTHS = (1024, 1280, 1920)
 
