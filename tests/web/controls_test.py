@@ -113,6 +113,7 @@ def check_narrow(driver, url, f):
 LAID_OUT_CODE = bytes.fromhex('B8004C' 'CD21' '90' '06' '1F' '8D86AE10' '8ED0' 'BC8000' 'EA00000000' 'AE' '10800004'
                               '8CC8' '8ED8')
 LAID_OUT_WORD = 20
+LOAD_SEGMENT = 0x1234
 WIDTHS = (1024, 1280, 1920)
 
 
@@ -120,18 +121,18 @@ def laid_out_pairs(f):
     """The samples (two headers, the inspector, instructions) and the
     program above against its memory image."""
     exe = fixtures.program(LAID_OUT_CODE, [(LAID_OUT_WORD, 0)]) + b'Text the program reads from its own file.'
-    image = fixtures.write('LAIDOUT.IMG', fixtures.memory_image(exe, 0x1234))
+    image = fixtures.write('LAIDOUT.IMG', fixtures.memory_image(exe, LOAD_SEGMENT))
     return [Pair([f['PROG.EXE'], f['PROG2.EXE']], '', 0), Pair([fixtures.write('LAIDOUT.EXE', exe), image], '', 0x100)]
 
 
 def text_faults(seen):
     """What text-fits found, each kind of box once, with its first text."""
-    cut = {}
+    faults = {}
     for c in seen['cut']:
-        cut.setdefault('%s cut by %s' % (c['where'], c['past']), c['text'])
+        faults.setdefault('%s cut by %s' % (c['where'], c['past']), c['text'])
     for w in seen['wrapped']:
-        cut.setdefault('%s wrapped' % w['where'], w['text'])
-    return '; '.join('%s (%r)' % (what, text[:50]) for what, text in cut.items())
+        faults.setdefault('%s wrapped' % w['where'], w['text'])
+    return '; '.join('%s (%r)' % (what, text[:50]) for what, text in faults.items())
 
 
 def check_wide(driver, url, f):
@@ -156,7 +157,6 @@ def check_wide(driver, url, f):
 
 
 PICTURE_WIDTH = 1280
-LOAD_SEGMENT = 0x1234
 
 
 def take_screenshot(driver, url, program, path):
@@ -181,21 +181,21 @@ def take_screenshot(driver, url, program, path):
                        % (seen['status'], first, seen['summary']))
     if not seen or not check('not found' not in report_text(driver), 'the picture: the report says not found'):
         return
-    top = lambda: call(driver, 'byte-view-state')['sides'][1][0]['address']
-    jumped = top()
+    first_row = lambda: call(driver, 'byte-view-state')['sides'][1][0]['address']
+    jumped = first_row()
     grid = call(driver, 'region-grid', 'File2 bytes')
     row = driver.script("return arguments[0].querySelector('[role=row]')", grid)
     driver.wheel(grid, int(-9.5 * call(driver, 'box', row)['height']))
-    page.expect(top, lambda seen: seen != jumped, 'the picture: the bytes scrolled up')
+    page.expect(first_row, lambda seen: seen != jumped, 'the picture: the bytes scrolled up')
     driver.script('document.activeElement.blur()')
     # No scroll bar in the picture; the script below scrolls the page.
     driver.script("document.documentElement.style.overflow = 'hidden'")
     # From the run's command line, which names both files, to the page's end.
-    top = driver.script("return document.querySelector('#panel-compare .result').getBoundingClientRect().top"
-                        " + window.scrollY - 8")
-    height = driver.script('return document.documentElement.scrollHeight') - top
+    start = driver.script("return document.querySelector('#panel-compare .result').getBoundingClientRect().top"
+                          " + window.scrollY - 8")
+    height = driver.script('return document.documentElement.scrollHeight') - start
     driver.window(PICTURE_WIDTH, height + driver.script('return window.outerHeight - window.innerHeight'))
-    driver.script('window.scrollTo(0, arguments[0])', top)
+    driver.script('window.scrollTo(0, arguments[0])', start)
     driver.screenshot(path)
     driver.window(1100, 900)
 
