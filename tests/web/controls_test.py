@@ -177,8 +177,8 @@ def take_screenshot(driver, url, program, path):
     first = pair.status(pair.blocks[0][0])
     seen = page.expect(lambda: call(driver, 'kinds-state'),
                        lambda seen: seen['status'] == first and seen['summary'] and all(seen['instructions']),
-                       lambda seen: 'the picture: the first block %r (not %r), the summary %r and the instructions'
-                       % (seen['status'], first, seen['summary']))
+                       lambda seen: 'the picture at the first block, %r: the status %r, the summary %r, the '
+                       'instructions %s' % (first, seen['status'], seen['summary'], seen['instructions']))
     if not seen or not check('not found' not in report_text(driver), 'the picture: the report says not found'):
         return
     first_row = lambda: call(driver, 'byte-view-state')['sides'][1][0]['address']
