@@ -105,14 +105,14 @@ def check_narrow(driver, url, f):
         driver.window(1100, 900)
 
 
-# A program whose load image ends 15 bytes into a row, the least room
-# for the words where File2 ends, with a far jump near its end whose
+# A program whose load image ends 15 bytes into its 17th row, the least
+# room for the words where File2 ends, with a far jump near its end whose
 # segment word is relocated, and bytes after the load image as an .EXE
 # can carry: against its memory image, File2 ends on the first block's
 # row, and the jump's note is an instruction's longest.
-LAID_OUT_CODE = bytes.fromhex('B8004C' 'CD21' '90' '06' '1F' '8D86AE10' '8ED0' 'BC8000' 'EA00000000' 'AE' '10800004'
-                              '8CC8' '8ED8')
-LAID_OUT_WORD = 20
+LAID_OUT_CODE = b'\x90' * 256 + bytes.fromhex('B8004C' 'CD21' '90' '06' '1F' '8D86AE10' '8ED0' 'BC8000' 'EA00000000'
+                                               'AE' '10800004' '8CC8' '8ED8')
+LAID_OUT_WORD = 256 + 20
 LOAD_SEGMENT = 0x1234
 WIDTHS = (1024, 1280, 1920)
 
@@ -136,9 +136,10 @@ def text_faults(seen):
 
 
 def check_wide(driver, url, f):
-    """At 1024, 1280 and 1920 px, at the first block of each pair, no text
-    of the Compare view is cut and none of its lines (a row, a cell, a
-    title) takes two: tests/web/probes/text-fits.js."""
+    """At 1024, 1280 and 1920 px, at the first block of each pair and with
+    the cursor taken 16 rows up and back, which leaves its row the grid's
+    last, no text of the Compare view is cut and none of its lines (a
+    row, a cell, a title) takes two: tests/web/probes/text-fits.js."""
     open_page(driver, url)
     panel = driver.find('#panel-compare')
     for pair in laid_out_pairs(f):
@@ -147,12 +148,17 @@ def check_wide(driver, url, f):
         control(driver, 'Next difference').click()
         page.expect(lambda: call(driver, 'kinds-state')['instructions'], lambda seen: all(seen),
                     '%s: the instructions at the first block of %s' % (driver.engine, pair.paths[1]))
-        for width in WIDTHS:
-            driver.window(width, 900)
-            shown = driver.script('return document.documentElement.clientWidth')
-            page.expect(lambda: call(driver, 'text-fits', panel), lambda seen: not seen['cut'] and not seen['wrapped'],
-                        lambda seen: '%s: at %d CSS px, %s: %s' % (driver.engine, shown, os.path.basename(pair.paths[1]),
-                                                                  text_faults(seen)), timeout=3)
+        for scrolled in (False, True):
+            if scrolled:
+                driver.script('arguments[0].focus()', call(driver, 'region-grid', 'File2 bytes'))
+                driver.press(*['ArrowUp'] * fixtures.SHOWN + ['ArrowDown'] * fixtures.SHOWN)
+            for width in WIDTHS:
+                driver.window(width, 900)
+                shown = driver.script('return document.documentElement.clientWidth')
+                page.expect(lambda: call(driver, 'text-fits', panel), lambda seen: not seen['cut'] and not seen['wrapped'],
+                            lambda seen: '%s: at %d CSS px, %s%s: %s' % (
+                                driver.engine, shown, os.path.basename(pair.paths[1]),
+                                ', scrolled' if scrolled else '', text_faults(seen)), timeout=3)
     driver.window(1100, 900)
 
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The text under root as a person reads it at the page's width, each run
 // of text taken where it is laid out and visible (its rendered lines'
-// boxes): cut, the runs that reach past a box that clips them (their own
-// element's or an ancestor's, whose overflow is not visible, or the
-// window's) or past their own element's box; wrapped, the lines of the
+// boxes): cut, the runs that reach past a box that clips them (an
+// ancestor's whose overflow is not visible, or the window's sides) or
+// past their own element's box; wrapped, the lines of the
 // page's records (a row of a byte grid or a table, a caption, a status, a
 // title, a button) whose text lies on more than one line. Prose (a hint)
 // and preformatted text keep their own lines, and are only held to being
@@ -13,8 +13,9 @@
 function textFits(root) {
     const ROWS = '.byte-end, .byte-row, tr, caption, summary';
     const PROSE = '.hint, pre, figcaption, [role=status], .relocation-summary';
+    // checkVisibility: not inside a closed <details>, whose content keeps its boxes.
     const laidOut = (element) => element.getClientRects().length > 0 &&
-        getComputedStyle(element).visibility === 'visible';
+        element.checkVisibility({ visibilityProperty: true });
     const named = (element) => element.tagName.toLowerCase() +
         (element.className ? '.' + String(element.className).trim().replace(/\s+/g, '.') : '');
     const clipping = (element) => {
@@ -23,10 +24,12 @@ function textFits(root) {
             if (getComputedStyle(box).overflowX !== 'visible') {
                 const shape = box.getBoundingClientRect();
                 const left = shape.left + box.clientLeft;
-                clips.push({ name: named(box), left, right: left + box.clientWidth });
+                const top = shape.top + box.clientTop;
+                clips.push({ name: named(box), left, right: left + box.clientWidth, top, bottom: top + box.clientHeight });
             }
         }
-        clips.push({ name: 'the window', left: 0, right: document.documentElement.clientWidth });
+        clips.push({ name: 'the window', left: 0, right: document.documentElement.clientWidth, top: -Infinity,
+            bottom: Infinity });
         return clips;
     };
     const cut = [];
@@ -40,10 +43,11 @@ function textFits(root) {
         range.selectNodeContents(node);
         const boxes = Array.from(range.getClientRects()).filter((box) => box.width > 0);
         const own = element.getBoundingClientRect();
-        const clips = [{ name: named(element) + "'s own box", left: own.left, right: own.right }]
-            .concat(clipping(element));
+        const clips = [{ name: named(element) + "'s own box", left: own.left, right: own.right, top: own.top,
+            bottom: own.bottom }].concat(clipping(element));
         for (const box of boxes) {
-            const past = clips.find((clip) => box.left < clip.left - 1 || box.right > clip.right + 1);
+            const past = clips.find((clip) => box.left < clip.left - 1 || box.right > clip.right + 1 ||
+                box.top < clip.top - 1 || box.bottom > clip.bottom + 1);
             if (past)
                 cut.push({ text: node.nodeValue.trim(), where: named(element), past: past.name });
         }
