@@ -3,11 +3,12 @@
 // of text taken where it is laid out and visible (its rendered lines'
 // boxes): cut, the runs that reach past a box that clips them (an
 // ancestor's whose overflow is not visible, or the window's sides) or
-// past their own element's box; wrapped, the lines of the
-// page's records (a row of a byte grid or a table, a caption, a status, a
-// title, a button) whose text lies on more than one line. Prose (a hint)
-// and preformatted text keep their own lines, and are only held to being
-// whole.
+// past their own element's box; wrapped, the records whose text lies on
+// more than one line: a row of a byte grid or a table, a caption, the
+// words where a file ends, and any other element's own text (a title, a
+// label, a button). Prose (a hint, a picture's caption, a status or
+// summary sentence) and preformatted text keep their own lines, and are
+// only held to being whole.
 'use strict';
 
 function textFits(root) {
