@@ -22,7 +22,7 @@
 # DRAVELIN_WEB_NATIVE_TREE the native one (default build, which
 # tests/run_all.sh has built), DRAVELIN_WEB_ENGINES the engines (default
 # chromium,firefox,webkit). DRAVELIN_WEB_SCREENSHOT=web/screenshot.png
-# also remakes the README's picture of the page. A missing tool skips
+# also remakes the README's picture of the page (below). A missing tool skips
 # what needs it (tests/support/skips.sh), except under CI=true, where it
 # fails the stage.
 source "$(dirname "$0")/../support/stage.sh" web
@@ -175,7 +175,17 @@ else
     lacking "ESLint (npm ci of tests/web/package-lock.json)" npm "the lint"
 fi
 
-screenshot=${DRAVELIN_WEB_SCREENSHOT:+$PWD/$DRAVELIN_WEB_SCREENSHOT}
+# The README's picture is of FreeDOS's COMMAND.COM, from the boot floppy
+# stage 70 boots (DRAVELIN_FREEDOS_IMG or ../shared/freedos/FDBOOT.IMG
+# beside the tree), against its memory image.
+picture=()
+if [ -n "${DRAVELIN_WEB_SCREENSHOT:-}" ]; then
+    floppy=${DRAVELIN_FREEDOS_IMG:-$PWD/../shared/freedos/FDBOOT.IMG}
+    command -v mcopy >/dev/null || fail "the README's picture needs mcopy (Debian: mtools)"
+    mcopy -n -i "$floppy" ::COMMAND.COM "$work/COMMAND.COM" ||
+        fail "the README's picture: no COMMAND.COM from $floppy (set DRAVELIN_FREEDOS_IMG)"
+    picture=("$PWD/$DRAVELIN_WEB_SCREENSHOT" "$work/COMMAND.COM")
+fi
 # The browsers keep what they write beside their profiles: WebKit saves
 # into the home folder, and Chromium and Firefox keep crash report
 # settings in ~/.config, so the home folder is the stage's own (caches
@@ -188,4 +198,4 @@ in_browsers() {  # the page's test, then its arguments after the ones all take
     HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
         XDG_CACHE_HOME=$caches "$python" "$test" "$build/site" "$native" "$work" "$modules" "$usable" "$@"
 }
-in_browsers tests/web/page_test.py $screenshot
+in_browsers tests/web/page_test.py "${picture[@]}"

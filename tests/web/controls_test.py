@@ -2,15 +2,17 @@
 """The shell both tools share, driven as a user drives it, for
 tests/web/page_test.py: runs by keyboard alone, Save's file, Copy and
 Copy command, the layout at 360 px and at 200 % zoom without sideways
-scrolling, an accessibility audit (axe-core) of the page's states, and
+scrolling, the Compare view's text whole at 1024 px and wider, an
+accessibility audit (axe-core) of the page's states, and
 the README's picture.
 """
 import os
 
+import fixtures
 import page_driver as page
 from fixtures import Pair
 from page_driver import call, call_async, check, clear_message, control, not_here, open_page, pick, probe, \
-    report_text, run_case, run_with_file_gone, tab_to, view_text, wait_for_end
+    report_text, run_case, run_pair, run_with_file_gone, tab_to, view_text, wait_for_end
 
 
 def saved_report(driver, downloads, name):
@@ -103,21 +105,103 @@ def check_narrow(driver, url, f):
         driver.window(1100, 900)
 
 
-def take_screenshot(driver, url, f, path):
-    """The README's picture: the two samples compared, at their last block:
-    the status saying what it is, both files' bytes and their instructions
-    there."""
-    driver.window(1300, 1150)
+# A program whose load image ends 15 bytes into its 17th row, the least
+# room for the words where File2 ends, with a far jump near its end whose
+# segment word is relocated, and bytes after the load image as an .EXE
+# can carry: against its memory image, File2 ends on the first block's
+# row, and the jump's note is an instruction's longest.
+LAID_OUT_CODE = b'\x90' * 256 + bytes.fromhex('B8004C' 'CD21' '90' '06' '1F' '8D86AE10' '8ED0' 'BC8000' 'EA00000000'
+                                               'AE' '10800004' '8CC8' '8ED8')
+LAID_OUT_WORD = 256 + 20
+LOAD_SEGMENT = 0x1234
+WIDTHS = (1024, 1280, 1920)
+
+
+def laid_out_pairs(f):
+    """The samples (two headers, the inspector, instructions) and the
+    program above against its memory image."""
+    exe = fixtures.program(LAID_OUT_CODE, [(LAID_OUT_WORD, 0)]) + b'Text the program reads from its own file.'
+    image = fixtures.write('LAIDOUT.IMG', fixtures.memory_image(exe, LOAD_SEGMENT))
+    return [Pair([f['PROG.EXE'], f['PROG2.EXE']], '', 0), Pair([fixtures.write('LAIDOUT.EXE', exe), image], '', 0x100)]
+
+
+def text_faults(seen):
+    """What text-fits found, each kind of box once, with its first text."""
+    faults = {}
+    for c in seen['cut']:
+        faults.setdefault('%s cut by %s' % (c['where'], c['past']), c['text'])
+    for w in seen['wrapped']:
+        faults.setdefault('%s wrapped' % w['where'], w['text'])
+    return '; '.join('%s (%r)' % (what, text[:50]) for what, text in faults.items())
+
+
+def check_wide(driver, url, f):
+    """At 1024, 1280 and 1920 px, at the first block of each pair and with
+    the cursor taken 16 rows up and back, which leaves its row the grid's
+    last, no text of the Compare view is cut and none of its lines (a
+    row, a cell, a title) takes two: tests/web/probes/text-fits.js."""
     open_page(driver, url)
-    pair = Pair([f['PROG.EXE'], f['PROG2.EXE']], '', 0)
-    run_case(driver, pair.case())
-    grid = driver.script("return document.querySelector('#panel-compare .byte-grid')")
-    driver.script('arguments[0].focus()', grid)
-    driver.press('End', 'Shift+F6')
-    last = pair.status(pair.blocks[-1][0])
-    page.expect(lambda: (call(driver, 'byte-view-state')['status'], call(driver, 'kinds-state')['instructions']),
-                lambda seen: seen[0] == last and seen[1] and all(seen[1]), 'the picture: the last block and its instructions')
-    driver.script("document.querySelector('#panel-compare .byte-controls').scrollIntoView()")
+    panel = driver.find('#panel-compare')
+    for pair in laid_out_pairs(f):
+        if not run_pair(driver, pair, driver.engine + ': laid out'):
+            continue
+        control(driver, 'Next difference').click()
+        page.expect(lambda: call(driver, 'kinds-state')['instructions'], lambda seen: all(seen),
+                    '%s: the instructions at the first block of %s' % (driver.engine, pair.paths[1]))
+        for scrolled in (False, True):
+            if scrolled:
+                driver.script('arguments[0].focus()', call(driver, 'region-grid', 'File2 bytes'))
+                driver.press(*['ArrowUp'] * fixtures.SHOWN + ['ArrowDown'] * fixtures.SHOWN)
+            for width in WIDTHS:
+                driver.window(width, 900)
+                shown = driver.script('return document.documentElement.clientWidth')
+                page.expect(lambda: call(driver, 'text-fits', panel), lambda seen: not seen['cut'] and not seen['wrapped'],
+                            lambda seen: '%s: at %d CSS px, %s%s: %s' % (
+                                driver.engine, shown, os.path.basename(pair.paths[1]),
+                                ', scrolled' if scrolled else '', text_faults(seen)), timeout=3)
+    driver.window(1100, 900)
+
+
+PICTURE_WIDTH = 1280
+
+
+def take_screenshot(driver, url, program, path):
+    """The README's picture: a program (FreeDOS's COMMAND.COM, from the
+    stage) against its memory image at segment 1234h, at its first block,
+    from the run's command line to the page's end: the map, the two
+    headers, the status, the summary of the relocated words, both files'
+    bytes with File2's end, the instructions there and the report; the
+    bytes scrolled up so that File2's fill most of its grid, nothing
+    focused."""
+    image = fixtures.write('COMMAND.DMP', fixtures.memory_image(open(program, 'rb').read(), LOAD_SEGMENT))
+    driver.window(PICTURE_WIDTH, 1000)
+    open_page(driver, url)
+    pair = Pair([program, image], '', 0x100)  # an image is no MZ file: tresk's addresses start at 100h
+    if not run_pair(driver, pair, 'the picture'):
+        return
+    control(driver, 'Next difference').click()
+    first = pair.status(pair.blocks[0][0])
+    seen = page.expect(lambda: call(driver, 'kinds-state'),
+                       lambda seen: seen['status'] == first and seen['summary'] and all(seen['instructions']),
+                       lambda seen: 'the picture at the first block, %r: the status %r, the summary %r, the '
+                       'instructions %s' % (first, seen['status'], seen['summary'], seen['instructions']))
+    if not seen or not check('not found' not in report_text(driver), 'the picture: the report says not found'):
+        return
+    first_row = lambda: call(driver, 'byte-view-state')['sides'][1][0]['address']
+    jumped = first_row()
+    grid = call(driver, 'region-grid', 'File2 bytes')
+    row = driver.script("return arguments[0].querySelector('[role=row]')", grid)
+    driver.wheel(grid, int(-9.5 * call(driver, 'box', row)['height']))
+    page.expect(first_row, lambda seen: seen != jumped, 'the picture: the bytes scrolled up')
+    driver.script('document.activeElement.blur()')
+    # No scroll bar in the picture; the script below scrolls the page.
+    driver.script("document.documentElement.style.overflow = 'hidden'")
+    # From the run's command line, which names both files, to the page's end.
+    start = driver.script("return document.querySelector('#panel-compare .result').getBoundingClientRect().top"
+                          " + window.scrollY - 8")
+    height = driver.script('return document.documentElement.scrollHeight') - start
+    driver.window(PICTURE_WIDTH, height + driver.script('return window.outerHeight - window.innerHeight'))
+    driver.script('window.scrollTo(0, arguments[0])', start)
     driver.screenshot(path)
     driver.window(1100, 900)
 

@@ -11,7 +11,7 @@ what the programs make of them read here from those bytes, imported as
     planted_pair() two sparse files a few bytes apart; zero_pair() two of
     zeros;
   - programs of a relocation table and their load image: program(),
-    loaded();
+    loaded(), load_image(), memory_image();
   - the page's set of files (page_files()), a name for each;
   - a pair as tresk compares it (Pair): its blocks of differing bytes,
     its report's rows, what the byte view's status and screen are to
@@ -141,6 +141,18 @@ def loaded(image, words, segment):
     for word in words:
         struct.pack_into('<H', dump, word, (struct.unpack_from('<H', dump, word)[0] + segment) % 0x10000)
     return bytes(dump)
+
+
+def load_image(data):
+    """An MZ file's load image: from its header's end to the end its pages
+    give (the last page holding the bytes its word says, 0 for all 512)."""
+    pages, last = word_at(data, 4), word_at(data, 2)
+    return data[skipped(data):512 * pages - (512 - last if last else 0)]
+
+
+def memory_image(data, segment):
+    """An MZ file's load image as a loader leaves it at segment."""
+    return loaded(load_image(data), relocated_words(data), segment)
 
 
 # ---- the page's files --------------------------------------------------------

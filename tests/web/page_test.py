@@ -19,7 +19,8 @@ checks are a module of their own, run here from one table (checks()):
   - header_bytes_test.py: the Header tool's bytes, field by field against
     vondle's report;
   - controls_test.py: runs by keyboard alone, Save, Copy, narrow and
-    zoomed layouts, an accessibility audit (axe-core);
+    zoomed layouts, the Compare view's text whole at laptop widths and
+    wider, an accessibility audit (axe-core);
   - limits_test.py: the bad inputs, progress and memory while a big pair
     runs (in a browser of its own, from a fresh page), Cancel;
   - requests_test.py: the page from disk and served, no console error
@@ -27,9 +28,11 @@ checks are a module of their own, run here from one table (checks()):
 
 What a driver cannot do is said in the output ("not in ENGINE: ...").
 
-  page_test.py SITE NATIVE_TREE WORK NODE_MODULES ENGINES [SCREENSHOT]
+  page_test.py SITE NATIVE_TREE WORK NODE_MODULES ENGINES [SCREENSHOT PROGRAM]
 
-ENGINES: a comma-separated list of chromium, firefox, webkit.
+ENGINES: a comma-separated list of chromium, firefox, webkit. SCREENSHOT:
+the README's picture to write in Chromium, of PROGRAM against its memory
+image (controls_test.take_screenshot).
 DRAVELIN_WEB_CHECKS=words,... runs only the checks whose names hold one of
 the words ("cases" the table of cases, "narrow", "accessibility"), for
 working on one of them.
@@ -54,7 +57,7 @@ import requests_test
 SITE, NATIVE, WORK, NODE_MODULES = (os.path.abspath(a) for a in sys.argv[1:5])
 page.configure(SITE, NATIVE, WORK, NODE_MODULES)
 ENGINES = sys.argv[5].split(',')
-SCREENSHOT = os.path.abspath(sys.argv[6]) if len(sys.argv) > 6 else None
+SCREENSHOT, PROGRAM = (os.path.abspath(a) for a in sys.argv[6:8]) if len(sys.argv) > 7 else (None, None)
 ONLY = [word for word in os.environ.get('DRAVELIN_WEB_CHECKS', '').split(',') if word]
 
 
@@ -113,6 +116,8 @@ def checks(engine, f, table, natives, big, downloads, allowed):
         ('the map of a report longer than its view', ['file://'], None, pictures_test.check_long_map),
         ('what each difference is', ['file://', 'server'], None, kinds_test.check_kinds),
         ('one numbering', ['file://'], None, numbering_test.check_numbering),
+        ('the Compare view legible at 1024 px and wider', ['file://'], None,
+         lambda d, url: controls_test.check_wide(d, url, f)),
         ('Save and Copy', ['file://'], None, lambda d, url: controls_test.saves_and_copies(d, url, downloads, by_args)),
         ('bad inputs', ['file://'], None, lambda d, url: limits_test.check_bad_inputs(d, url, f)),
         ('the header\'s bytes', ['file://'], None,
@@ -167,7 +172,7 @@ def test_engine(engine, f, table, natives, urls, allowed, held):
             page.check(os.environ.get('CI') != 'true', 'the accessibility audit: axe-core is missing (npm ci)')
             print('web: skipped the accessibility audit: axe-core is missing (npm)')
         if engine == 'chromium' and SCREENSHOT:
-            controls_test.take_screenshot(driver, urls['file://'], f, SCREENSHOT)
+            controls_test.take_screenshot(driver, urls['file://'], PROGRAM, SCREENSHOT)
     finally:
         for path in big:
             os.remove(path)
@@ -194,7 +199,7 @@ def main():
     for line in summary:
         print(line)
     print('web: %d cases of both programs in %s, twice (file:// and server), pictures, keyboard, Save, Copy, '
-          'Cancel, progress, memory, bad inputs, narrow and zoomed, accessibility: %s in %.0f s'
+          'Cancel, progress, memory, bad inputs, narrow, zoomed and wide, accessibility: %s in %.0f s'
           % (len(table), ', '.join(ENGINES), 'FAILED %d' % len(page.failures) if page.failures else 'passed',
              time.time() - started))
     return 1 if page.failures else 0
