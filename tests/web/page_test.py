@@ -14,6 +14,9 @@ checks are a module of their own, run here from one table (checks()):
     a report longer than the page shows;
   - byte_view_test.py and kinds_test.py: the Compare tool's byte view and
     what each difference is;
+  - real_programs_test.py: what the Compare tool says of real DOS
+    programs, against their memory images, a changed instruction and an
+    unrelated file;
   - header_bytes_test.py: the Header tool's bytes, field by field against
     vondle's report;
   - controls_test.py: runs by keyboard alone, Save, Copy, narrow and
@@ -45,6 +48,7 @@ import kinds_test
 import limits_test
 import page_driver as page
 import pictures_test
+import real_programs_test
 import reports_test
 import requests_test
 
@@ -109,6 +113,7 @@ def checks(engine, f, table, natives, big, downloads, allowed):
          lambda d, url: byte_view_test.check_long_report(d, url, byte_view_test.long_report_pair())),
         ('the map of a report longer than its view', ['file://'], None, pictures_test.check_long_map),
         ('what each difference is', ['file://', 'server'], None, kinds_test.check_kinds),
+        ('what real programs are said to be', ['file://'], None, real_programs_test.check_real_programs),
         ('Save and Copy', ['file://'], None, lambda d, url: controls_test.saves_and_copies(d, url, downloads, by_args)),
         ('bad inputs', ['file://'], None, lambda d, url: limits_test.check_bad_inputs(d, url, f)),
         ('the header\'s bytes', ['file://'], None,
