@@ -138,9 +138,10 @@ function summarised(words, first, second, want, what) {
 // Both sides of each threshold of the claim: 9 in 10 of the words by one
 // value, and 1 in 100 of the image's other bytes at most differing (a
 // run of them that shares one difference, at the end of an image of two
-// chunks). An image of 70,000 bytes with 10 words; the words that do not
-// differ by 1234h are equal, or differ by 1 where "otherwise".
-const IMAGE = 70000;
+// chunks). An image of 70,050 bytes with 10 words, of whose other bytes
+// 700 are under 1 in 100 and 701 over; the words that do not differ by
+// 1234h are equal, or differ by 1 where "otherwise".
+const IMAGE = 70050;
 const TEN_WORDS = Array.from({ length: 10 }, (unused, n) => 0x1000 * n + 0x100);
 function thresholdPair(byShared, otherBytes, otherwise = 0) {
     const program = new Uint8Array(IMAGE);
@@ -156,9 +157,9 @@ for (const [what, tables, byShared, otherBytes, otherwise, want] of [
     ['9 of 10 words', [TEN_WORDS, null], 9, 0, 0,
         'File2 looks loaded at segment 1234h: 9 of 10 relocated words differ by 1234h; every other byte of the image agrees.'],
     ['8 of 10 words', [TEN_WORDS, null], 8, 0, 0, '8 relocated words differ, all by 1234h.'],
-    ['700 other bytes of 70,000', [TEN_WORDS, null], 10, 700, 0,
+    ['700 other bytes of 70,050', [TEN_WORDS, null], 10, 700, 0,
         'File2 looks loaded at segment 1234h: 10 of 10 relocated words differ by 1234h; all but 700 bytes of the image agree.'],
-    ['701 other bytes of 70,000', [TEN_WORDS, null], 10, 701, 0, '10 relocated words differ, all by 1234h.'],
+    ['701 other bytes of 70,050', [TEN_WORDS, null], 10, 701, 0, '10 relocated words differ, all by 1234h.'],
     ['both MZ, 9 of 10 words and 1 otherwise', [TEN_WORDS, TEN_WORDS], 9, 1, 1,
         'File2\'s segments look moved by 1234h: 9 of 10 relocated words differ by 1234h and 1 otherwise; ' +
         'all but 1 byte of the image agree.'],
@@ -223,6 +224,8 @@ for (const [what, tables, byShared, otherBytes, otherwise, want] of [
     const file = { size: bytes.length, slice: (start, end) => ({ arrayBuffer: async () => bytes.slice(start, end).buffer }) };
     summaries.push(PastImage.sentence(file, 0, 0x200).then((got) => same(got, '1,024 bytes past File1\'s load image ' +
         '(not loaded by DOS), holding a PE header at file offset 400h, where the offset at 3Ch points.', 'a stub\'s file')));
+    summaries.push(PastImage.sentence(file, 0, 0x500).then((got) => same(got, '256 bytes past File1\'s load image ' +
+        '(not loaded by DOS).', 'a PE header in the image, which the past bytes do not hold')));
     summaries.push(PastImage.sentence(file, 0, 0x600).then((got) => same(got, '', 'a file with none past its image')));
 }
 
