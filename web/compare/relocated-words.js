@@ -37,6 +37,11 @@ const RelocatedWords = (() => {
     const PAST_IMAGE = 'past-image';
     // The load image's bytes are counted a chunk at a time.
     const CHUNK_BYTES = 0x10000;
+    // The evidence a load segment is said on: at least 9 in 10 of the
+    // relocated words differ by it, and at most 1 in 100 of the image's
+    // other bytes differ (web/index.html's help and HACKING.md say so).
+    const SHARED_WORDS = { least: 9, in: 10 };
+    const OTHER_BYTES = { most: 1, in: 100 };
 
     // The compared offsets of the words a file's relocation entries name,
     // in order, each once, with the entries that name each: layout is
@@ -142,7 +147,7 @@ const RelocatedWords = (() => {
 
         // The claim's side of the words, where they make one: the one
         // difference most relocated words differ by, and how many do, if
-        // that is at least 9 in 10 of the words of the load image.
+        // that is enough of the words of the load image (SHARED_WORDS).
         function sharedDifference(found) {
             const counted = new Map();
             for (const { kind, values } of found) {
@@ -152,12 +157,15 @@ const RelocatedWords = (() => {
             const [difference, matching] = Array.from(counted).reduce((most, group) => group[1] > most[1] ? group : most,
                 [0, 0]);
             const words = listedWords().length;
-            return matching > 0 && 10 * matching >= 9 * words ? { difference, matching, words } : null;
+            const enough = matching > 0 && SHARED_WORDS.in * matching >= SHARED_WORDS.least * words;
+            return enough ? { difference, matching, words } : null;
         }
 
         // How many of the load image's compared bytes outside the listed
         // words differ, read a chunk at a time with read(start, end) (both
-        // files' compared bytes), counted up to limit + 1 at most.
+        // files' compared bytes): the count, or once past limit, a count
+        // past it. The reports' rows cannot say it (tresk lists a pair only
+        // where the difference changes), nor the table of blocks.
         async function otherBytesDiffering(read, limit) {
             let count = 0;
             for (let start = 0; start < imageBytes && count <= limit; start += CHUNK_BYTES) {
@@ -182,8 +190,8 @@ const RelocatedWords = (() => {
                 const segment = image === 2 ? difference : (0x10000 - difference) % 0x10000;
                 text = 'File' + image + ' looks loaded at segment ' + HexText.number(segment, 4);
             }
-            text += ': ' + matching.toLocaleString('en') + ' of ' + plural(words, 'relocated word differs', 'relocated words differ') +
-                ' by ' + HexText.number(difference, 4);
+            text += ': ' + matching.toLocaleString('en') + ' of ' +
+                plural(words, 'relocated word differs', 'relocated words differ') + ' by ' + HexText.number(difference, 4);
             if (differ > matching)
                 text += ' and ' + (differ - matching).toLocaleString('en') + ' otherwise';
             return text + '; ' + (otherBytes === 0 ? 'every other byte of the image agrees.' :
@@ -194,8 +202,10 @@ const RelocatedWords = (() => {
         function countText(found) {
             const count = plural(found.length, 'relocated word differs', 'relocated words differ');
             const differences = new Set(found.map(({ values }) => differenceOf(values)));
-            if (differences.size === 1)
-                return count + (found.length === 1 ? ', by ' : ', all by ') + HexText.number(differenceOf(found[0].values), 4) + '.';
+            if (differences.size === 1) {
+                return count + (found.length === 1 ? ', by ' : ', all by ') +
+                    HexText.number(differenceOf(found[0].values), 4) + '.';
+            }
             const pairs = new Map();
             for (const { values } of found) {
                 const key = HexText.number(values[0], 4) + ' becomes ' + HexText.number(values[1], 4);
@@ -221,7 +231,7 @@ const RelocatedWords = (() => {
             const relocated = found.filter(({ kind }) => kind === 'relocated');
             const texts = [];
             const shared = sharedDifference(found);
-            const limit = Math.floor(imageBytes / 100);
+            const limit = Math.floor(imageBytes * OTHER_BYTES.most / OTHER_BYTES.in);
             const otherBytes = shared ? await otherBytesDiffering(read, limit) : limit + 1;
             if (otherBytes <= limit)
                 texts.push(claimText(shared, otherBytes, relocated.length));
