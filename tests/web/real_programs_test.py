@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """What the Compare tool says of real DOS programs, read as a person sees
-it (the summary and the status as shown, tests/web/probes/kinds-state.js),
+it (the summary and the status as shown, tests/web/probes/compare-texts.js),
 for tests/web/page_test.py. FreeDOS's COMMAND.COM (one relocated word,
 25,327 bytes past its load image) and Debian's LOADLIN.EXE (no relocation
 entries, 20,166 bytes past its image) (tests/web/fixtures.py's
@@ -28,7 +28,7 @@ SEGMENT = 0x1234
 
 
 def state(driver):
-    return page.call(driver, 'kinds-state')
+    return page.call(driver, 'compare-texts')
 
 
 def plural(count, one, many):
