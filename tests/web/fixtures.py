@@ -13,6 +13,8 @@ what the programs make of them read here from those bytes, imported as
   - programs of a relocation table and their load image: program(),
     loaded(), load_image(), memory_image();
   - the page's set of files (page_files()), a name for each;
+  - real DOS programs (real_programs()): FreeDOS's COMMAND.COM and
+    KERNEL.SYS from its boot floppy, Debian's LOADLIN.EXE;
   - a pair as tresk compares it (Pair): its blocks of differing bytes,
     its report's rows, what the byte view's status and screen are to
     say, from the files' bytes and the native tresk's report;
@@ -20,12 +22,19 @@ what the programs make of them read here from those bytes, imported as
 
 WORK and NATIVE are set by page_driver.configure().
 """
+import gzip
 import os
 import re
+import shutil
 import struct
 import subprocess
 
-SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'samples')
+TREE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SAMPLES = os.path.join(TREE, 'samples')
+# The FreeDOS boot floppy, as tests/stages/70-dos.sh finds it; Debian's
+# package loadlin.
+FREEDOS_IMG = os.environ.get('DRAVELIN_FREEDOS_IMG') or os.path.join(TREE, '..', 'shared', 'freedos', 'FDBOOT.IMG')
+LOADLIN = '/usr/lib/loadlin/loadlin.exe.gz'
 WORK = NATIVE = None
 
 ROW = 16         # the bytes of a row of the byte views
@@ -51,6 +60,15 @@ def skipped(data):
     if data[:2] != b'MZ':
         return 0
     return 16 * word_at(data, 8)
+
+
+def image_end(data):
+    """The compared offset where an MZ file's load image ends, as its page
+    count and last page's bytes size it; None for a file that is not MZ."""
+    if data[:2] != b'MZ':
+        return None
+    last, pages = word_at(data, 2), word_at(data, 4)
+    return max(0, pages * 512 - (512 - last if last else 0) - skipped(data))
 
 
 def relocated_words(data):
@@ -201,6 +219,47 @@ def page_files():
     return f
 
 
+# ---- real programs -----------------------------------------------------------
+
+def real_programs():
+    """FreeDOS's COMMAND.COM (MZ, with bytes past its load image) and
+    KERNEL.SYS (not MZ), read from the boot floppy with mtools, and
+    LOADLIN.EXE (MZ, no relocation entries), decompressed, in WORK/files/real:
+    ({name: path}, [what is not here, for each that is missing])."""
+    folder = os.path.join(WORK, 'files', 'real')
+    os.makedirs(folder, exist_ok=True)
+    found, missing = {}, []
+    if not shutil.which('mcopy'):
+        missing.append('mcopy (Debian: mtools) for COMMAND.COM and KERNEL.SYS')
+    elif not os.path.exists(FREEDOS_IMG):
+        missing.append('the FreeDOS boot floppy at %s (set DRAVELIN_FREEDOS_IMG)' % FREEDOS_IMG)
+    else:
+        for name in ('COMMAND.COM', 'KERNEL.SYS'):
+            found[name] = os.path.join(folder, name)
+            subprocess.run(['mcopy', '-o', '-n', '-i', FREEDOS_IMG, '::' + name, found[name]], check=True)
+    if os.path.exists(LOADLIN):
+        with gzip.open(LOADLIN) as packed:
+            found['LOADLIN.EXE'] = write('real/LOADLIN.EXE', packed.read())
+    else:
+        missing.append('%s (Debian: loadlin)' % LOADLIN)
+    return found, missing
+
+
+def memory_image(data, segment):
+    """An MZ program's load image as DOS leaves it loaded at segment."""
+    start, end = skipped(data), skipped(data) + image_end(data)
+    return loaded(data[start:end], relocated_words(data), segment)
+
+
+def instruction_changed(data):
+    """An MZ program with the second byte of the instruction at its entry
+    point made another."""
+    cs, ip = word_at(data, 22), word_at(data, 20)
+    changed = bytearray(data)
+    changed[skipped(data) + 16 * cs + ip + 1] ^= 1
+    return bytes(changed)
+
+
 # ---- tresk's report ----------------------------------------------------------
 
 ROW_LINE = re.compile(rb'^ *([0-9A-F]+)h    ([0-9A-F]{2})h    ([0-9A-F]{2})h$')
@@ -247,6 +306,7 @@ class Pair:
         self.rows = [(line, address, (address - origin) % ADDRESSES) for line, address, _, _ in report_rows(report)]
         self.blocks = self.find_blocks()
         self.words = [relocated_words(d) for d in self.data]
+        self.image_ends = [image_end(d) for d in self.data]
 
     def byte(self, n, offset):
         return self.data[n][self.starts[n] + offset] if offset < self.counts[n] else None
@@ -281,6 +341,17 @@ class Pair:
     def block_at(self, offset):
         return next((n for n, (start, end, _) in enumerate(self.blocks) if start <= offset < end), None)
 
+    def past_images(self, offset):
+        """The files (0, 1) past whose load image a compared offset lies, of
+        those with a byte there."""
+        return [n for n in range(2) if self.image_ends[n] is not None and self.image_ends[n] <= offset < self.counts[n]]
+
+    def past_length(self, n):
+        return 0 if self.image_ends[n] is None else max(0, self.counts[n] - self.image_ends[n])
+
+    def past_text(self, n):
+        return 'past File%d\'s load image (not loaded by DOS)' % (n + 1)
+
     def status(self, offset):
         """What the status line is to say with the cursor at offset."""
         sides = []
@@ -299,17 +370,23 @@ class Pair:
             start, end, tail = self.blocks[n]
             block = 'block {:,} of {:,} at {}-{}, {}'.format(n + 1, len(self.blocks), self.address(start),
                                                              self.address(end - 1), count_text(end - start, 'byte', 'bytes'))
-            if tail:
+            if tail and not self.past_images(start):
                 longer = 1 if self.counts[0] > self.counts[1] else 2
                 block += ', File%d\'s tail, past the end of File%d' % (longer, 3 - longer)
         differs = None not in (self.byte(0, offset), self.byte(1, offset)) and \
             self.byte(0, offset) != self.byte(1, offset)
+        told = differs or self.past_images(offset)
         return '%s: %s, %s; %s%s.' % (self.place(offset), sides[0], sides[1], block,
-                                      self.kind_text(offset) if differs else '')
+                                      self.kind_text(offset) if told else '')
 
     def kind_text(self, offset):
         """What the status says of a differing byte: the relocated word that
-        holds it, as the tables there are list it, or code or data."""
+        holds it, as the tables there are list it, code or data, or past a
+        load image."""
+        if self.past_images(offset):
+            return ''.join('; %s, its last %s from %s' % (self.past_text(n), count_text(self.past_length(n), 'byte', 'bytes'),
+                                                         self.address(self.counts[n] - self.past_length(n)))
+                           for n in self.past_images(offset))
         holding = [next((w for w in words if w <= offset < w + 2), None) if words is not None else None
                    for words in self.words]
         if holding == [None, None]:
@@ -327,6 +404,10 @@ class Pair:
             return 'No bytes are compared.'
         if not self.blocks:
             return 'No byte differs.'
+        if all(self.past_images(start) for start, _, _ in self.blocks):
+            return 'No loaded byte differs; %s %s: Next difference goes to the first.' % (
+                count_text(len(self.blocks), 'block differs', 'blocks differ'),
+                ' and '.join(self.past_text(n) for n in range(2) if self.past_length(n)))
         return '%s (%s of the report): Next difference goes to the first.' % (
             count_text(len(self.blocks), 'block differs', 'blocks differ'), count_text(len(self.rows), 'row', 'rows'))
 

@@ -154,8 +154,8 @@ def keep_instructions(driver, pair, where, shown):
 
 
 def check_image(driver, pair, words, where, shown):
-    want = '%d relocated words differ, all by %04Xh. File2 looks loaded at segment %04Xh.' % (
-        2 * CALLS, LOAD_SEGMENT, LOAD_SEGMENT)
+    want = 'File2 looks loaded at segment %04Xh: %d of %d relocated words differ by %04Xh; every other byte of the ' \
+        'image agrees.' % (LOAD_SEGMENT, 2 * CALLS, 2 * CALLS, LOAD_SEGMENT)
     seen = expect_summary(driver, pair, want, where)
     page.check(seen['map'] and all(colour == seen['map'][0][2] for _, _, colour in seen['map']) and
                len(seen['map']) == len(pair.rows),

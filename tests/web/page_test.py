@@ -16,6 +16,9 @@ checks are a module of their own, run here from one table (checks()):
     what each difference is;
   - numbering_test.py: the Compare tool's one numbering of addresses, and
     decoding begun per file;
+  - real_programs_test.py: what the Compare tool says of real DOS
+    programs, against their memory images, a changed instruction and an
+    unrelated file;
   - header_bytes_test.py: the Header tool's bytes, field by field against
     vondle's report;
   - controls_test.py: runs by keyboard alone, Save, Copy, narrow and
@@ -51,6 +54,7 @@ import limits_test
 import numbering_test
 import page_driver as page
 import pictures_test
+import real_programs_test
 import reports_test
 import requests_test
 
@@ -118,6 +122,7 @@ def checks(engine, f, table, natives, big, downloads, allowed):
         ('one numbering', ['file://'], None, numbering_test.check_numbering),
         ('the Compare view legible at 1024 px and wider', ['file://'], None,
          lambda d, url: controls_test.check_wide(d, url, f)),
+        ('what real programs are said to be', ['file://'], None, real_programs_test.check_real_programs),
         ('Save and Copy', ['file://'], None, lambda d, url: controls_test.saves_and_copies(d, url, downloads, by_args)),
         ('bad inputs', ['file://'], None, lambda d, url: limits_test.check_bad_inputs(d, url, f)),
         ('the header\'s bytes', ['file://'], None,

@@ -31,6 +31,7 @@ const kScripts = {
     FileWindowFs: ['worker/file-window-fs.js'],
     InstructionPair: ['programs.js', 'lib/base64.js', 'engine/wasm-module.js', 'engine/disassembler.js',
         'compare/instruction-pair.js'],
+    PastImage: ['lib/hex-text.js', 'lib/file-bytes.js', 'compare/past-image.js'],
     ProgramRules: ['programs.js', 'lib/base64.js', 'engine/wasm-module.js', 'engine/program-rules.js'],
     RelocatedWords: ['lib/hex-text.js', 'lib/sorted-search.js', 'compare/relocated-words.js'],
     ReportView: ['shell/report-view.js'],

@@ -13,13 +13,15 @@
 // draws it wherever it is, whoever moved it. The status line tells, after
 // every move, the address, both files' bytes there, the block it is in
 // and what the difference is (web/compare/relocated-words.js: a relocated
-// segment word, a word relocated in one file only, code or data, the
-// tail); a line above the bytes sums up the relocated words that differ,
-// and Hide relocated words leaves them out of the steps and the count.
+// segment word, a word relocated in one file only, code or data, a byte
+// past an MZ file's load image, the tail); a line above the bytes sums up
+// the relocated words that differ and the bytes past each load image
+// (web/compare/past-image.js), and Hide relocated words leaves the words
+// out of the steps and the count.
 // Only the rows on screen are read and kept, and the relocated words'
 // bytes.
-/* global ByteGrid, BytePane, DifferenceBlocks, FileBytes, HexText, PageParts, ProgramRules, RelocatedWords, ReportNumbering,
-   SortedSearch */
+/* global ByteGrid, BytePane, DifferenceBlocks, FileBytes, HexText, PageParts, PastImage, ProgramRules, RelocatedWords,
+   ReportNumbering, SortedSearch */
 'use strict';
 
 const ByteView = (() => {
@@ -122,7 +124,7 @@ const ByteView = (() => {
                 return 'a run of relocated words at ' + rangeText(found.start, found.end) + ', hidden';
             let text = 'block ' + numberOf(found).toLocaleString('en') + ' of ' + blockCount().toLocaleString('en') +
                 ' at ' + rangeText(found.start, found.end);
-            if (found.tail) {
+            if (found.tail && state.words.kindOf(found.start) !== RelocatedWords.PAST_IMAGE) {
                 const longer = state.counts[0] > state.counts[1] ? 1 : 2;
                 text += ', File' + longer + '\'s tail, past the end of File' + (3 - longer);
             }
@@ -135,6 +137,11 @@ const ByteView = (() => {
             const kind = state.words.kindOf(offset);
             if (kind === 'tail')
                 return '';
+            if (kind === RelocatedWords.PAST_IMAGE) {
+                return state.words.pastImages(offset).map((n) => '; ' + PastImage.phrase(n) + ', its last ' +
+                    plural(state.words.pastLength(n), 'byte', 'bytes') + ' from ' +
+                    addressOf(state.counts[n] - state.words.pastLength(n))).join('');
+            }
             if (kind === 'code')
                 return '; code or data';
             const word = state.words.wordHolding(offset);
@@ -231,8 +238,9 @@ const ByteView = (() => {
             const at = place.offset - from;
             const here = bytes.map((side) => at < side.length ? side[at] : null);
             const differs = here[0] !== here[1] && here[0] !== null && here[1] !== null;
+            const told = differs || state.words.kindOf(place.offset) === RelocatedWords.PAST_IMAGE;
             say(state.numbering.placeOf(place.offset) + ': ' + sideText(0, here) + ', ' + sideText(1, here) + '; ' +
-                blockText(holding) + (differs ? kindText(place.offset) : '') + '.');
+                blockText(holding) + (told ? kindText(place.offset) : '') + '.');
         }
         cursor.listen(drawPlace);
 
@@ -241,23 +249,48 @@ const ByteView = (() => {
             return Promise.all(state.readers.map((reader) => reader.bytes(start, end)));
         }
 
+        // Both files' compared bytes from start up to end, read at once
+        // for the summary (not through the screen's readers).
+        function readCompared(picked, placed, start, end) {
+            return Promise.all(placed.map((side, n) => FileBytes.readSlice(picked[n], side.start + start, side.start + end)));
+        }
+
         // The relocated words' bytes, read once, for the summary, the
         // status and the runs that Hide relocated words leaves out.
         async function readRelocatedWords(picked, placed) {
             const extent = state.words.extent();
             if (!extent)
                 return { start: 0, bytes: [new Uint8Array(0), new Uint8Array(0)] };
-            const bytes = await Promise.all(placed.map((side, n) =>
-                FileBytes.readSlice(picked[n], side.start + extent.start, side.start + extent.end)));
-            return { start: extent.start, bytes };
+            return { start: extent.start, bytes: await readCompared(picked, placed, extent.start, extent.end) };
+        }
+
+        // How many blocks lie wholly past a load image (DOS loads none of
+        // their bytes): those that begin past one in the compared bytes,
+        // and the tail where it all is.
+        async function pastBlockCount() {
+            const { words, blocks, compared, length } = state;
+            const tails = length > compared ? 1 : 0;
+            const pastTail = tails === 1 && words.kindOf(compared) === RelocatedWords.PAST_IMAGE ? 1 : 0;
+            const first = words.imageBytes < compared ? await blocks.after(words.imageBytes - 1) : null;
+            return pastTail + (first && !first.tail ? blocks.count - tails - first.number + 1 : 0);
+        }
+
+        // The summary's sentence of each file's bytes past its load image.
+        function pastSentences(picked, placed) {
+            return Promise.all([0, 1].map((n) => state.words.pastLength(n) === 0 ? '' :
+                PastImage.sentence(picked[n], n, placed[n].start + state.counts[n] - state.words.pastLength(n))));
         }
 
         function sayCount() {
             const count = blockCount();
+            const loaded = count - state.pastBlocks;
+            const past = [0, 1].filter((n) => state.words.pastLength(n) > 0).map(PastImage.phrase).join(' and ');
             previousButton.disabled = count === 0;
             nextButton.disabled = count === 0;
             say(state.length === 0 ? 'No bytes are compared.' : count === 0 ? 'No byte differs' +
                 (state.blocks.count > 0 ? ' but relocated words, hidden.' : '.') :
+                loaded === 0 ? 'No loaded byte differs' + (count < state.blocks.count ? ' but relocated words, hidden' : '') +
+                '; ' + plural(count, 'block differs', 'blocks differ') + ' ' + past + ': Next difference goes to the first.' :
                 plural(count, 'block differs', 'blocks differ') + ' (' + plural(state.rows.length, 'row', 'rows') +
                 ' of the report): Next difference goes to the first.');
         }
@@ -285,6 +318,8 @@ const ByteView = (() => {
                 words: RelocatedWords.create({
                     tables: headers.map((header, n) => header && RelocatedWords.tableOf(header, placed[n].start)),
                     compared,
+                    counts,
+                    imageEnds: headers.map((header, n) => header && RelocatedWords.imageEndOf(header, placed[n].start)),
                 }),
                 ip: instructionPointer(headers[0] || headers[1], layout.origin),
             };
@@ -292,9 +327,15 @@ const ByteView = (() => {
             const span = await readRelocatedWords(picked, placed);
             if (shown !== state)
                 return false;
+            const [words, past, pastBlocks] = await Promise.all([
+                state.words.summary(span, (start, end) => readCompared(picked, placed, start, end)),
+                pastSentences(picked, placed), pastBlockCount()]);
+            if (shown !== state)
+                return false;
             state.span = span;
+            state.pastBlocks = pastBlocks;
             state.relocatedRuns = state.words.relocatedRuns(span);
-            summary.textContent = state.words.summarise(span);
+            summary.textContent = [words].concat(past).filter((text) => text !== '').join(' ');
             summary.hidden = summary.textContent === '';
             pane.reset(state.length);
             cursor.start({
@@ -327,6 +368,8 @@ const ByteView = (() => {
                 return { text: 'relocated', dim: hiding() };
             if (kind === 'one-file')
                 return { text: 'File' + (state.words.wordHolding(offset).in[0] ? 1 : 2) + ' only', dim: false };
+            if (kind === RelocatedWords.PAST_IMAGE)
+                return { text: 'not loaded', dim: false };
             return { text: 'code/data', dim: false };
         }
 
