@@ -250,13 +250,17 @@ def check_inspector(pair, seen, words, offset, where):
             signed = value - (1 << 8 * size) if value >= 1 << (8 * size - 1) else value
             column.append('%0*Xh, %d, %d' % (2 * size, value, value, signed))
         segment, word = struct.unpack('<HH', data)[::-1]
-        column.append('%04X:%04X, at %s' % (segment, word, pair.place(segment * 16 + word)))
+        place = segment * 16 + word
+        column.append('%04X:%04X, at %s' % (segment, word, pair.address(place)))
+        if pair.place(place) != pair.address(place):
+            column.append('%08Xh' % place)
         entries = [k + 1 for k, w in enumerate(words[n] or []) if w == offset]
         column.append('no table: not an MZ program' if words[n] is None else 'no entry names it' if not entries else
                       ('entry ' if len(entries) == 1 else 'entries ') + ', '.join(map(str, entries)) +
                       ' of the relocation table')
         wanted.append(column)
-    names = ['The byte', 'The word', 'The double word', 'The two words as SSSS:OOOO', 'A relocation entry for the word']
+    names = ['The byte', 'The word', 'The double word', 'The two words as SSSS:OOOO'] + \
+        (['Its load-image offset'] if len(wanted[0]) == 6 else []) + ['A relocation entry for the word']
     want = [{'cells': [name, wanted[0][k], wanted[1][k]], 'marked': False} for k, name in enumerate(names)]
     page.check(seen['inspector'] == want, where + ': the inspector shows %s, not %s' % (seen['inspector'], want))
 

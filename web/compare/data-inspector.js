@@ -7,7 +7,7 @@
 // own rule, ProgramRules.linearAddress) is in the load image, as the byte
 // view addresses it (ReportNumbering); and whether a relocation entry of
 // the file names the word there.
-/* global HexText, LatestAnswer, ProgramRules */
+/* global HexText, LatestAnswer, ProgramRules, ReportNumbering */
 'use strict';
 
 const DataInspector = (() => {
@@ -36,15 +36,22 @@ const DataInspector = (() => {
 
     // What the bytes of one file at the cursor read as, one text for each
     // of the table's rows; "none" where the file has too few bytes.
+    // The far pointer's place takes a row of its own for its load-image
+    // offset, where that is not its address: both on one line would
+    // leave the table too wide for a laptop's window.
     function readings(bytes, entries, numbering) {
         const texts = SIZES.map(([, size]) => bytes.length >= size ? numberText(little(bytes, size), size) : 'none');
         if (bytes.length >= 4) {
             const offset = little(bytes, 2);
             const segment = little(bytes.subarray(2), 2);
-            texts.push(HexText.farPointer(segment, offset) + ', at ' +
-                numbering.placeOf(ProgramRules.linearAddress(segment, offset)));
+            const place = ProgramRules.linearAddress(segment, offset);
+            texts.push(HexText.farPointer(segment, offset) + ', at ' + numbering.addressOf(place));
+            if (numbering.apart)
+                texts.push(ReportNumbering.addressText(place));
         } else {
             texts.push('none');
+            if (numbering.apart)
+                texts.push('none');
         }
         texts.push(entries === null ? 'no table: not an MZ program' : entries.length === 0 ? 'no entry names it' :
             (entries.length === 1 ? 'entry ' : 'entries ') + entries.join(', ') + ' of the relocation table');
@@ -73,8 +80,8 @@ const DataInspector = (() => {
             const words = view.words();
             const texts = bytes.map((side, n) => readings(side, words.isMz(n) ? words.entriesNaming(n, offset) : null,
                 view.numbering));
-            const names = SIZES.map(([name]) => 'The ' + name).concat(['The two words as SSSS:OOOO',
-                'A relocation entry for the word']);
+            const names = SIZES.map(([name]) => 'The ' + name).concat(['The two words as SSSS:OOOO'],
+                view.numbering.apart ? ['Its load-image offset'] : [], ['A relocation entry for the word']);
             body.replaceChildren(...names.map((name, k) => {
                 const row = document.createElement('tr');
                 cell(row, name, true);

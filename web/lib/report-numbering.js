@@ -14,6 +14,7 @@
 //   numbering.placeOf(offset)     '00000100h (load-image offset 00000000h)'
 //   numbering.offsetOf(address)   the compared offset of a report address
 //   numbering.note                what the numbering is and why, or ''
+//   numbering.apart               whether the two numberings differ
 /* global HexText */
 'use strict';
 
@@ -35,6 +36,7 @@ const ReportNumbering = (() => {
         const addressOf = (offset) => addressText((origin + offset) % ADDRESSES >>> 0);
         const besideOf = (offset) => apart ? 'load-image offset ' + addressText(offset >>> 0) : null;
         return {
+            apart,
             addressOf,
             besideOf,
             placeOf: (offset) => addressOf(offset) + (apart ? ' (' + besideOf(offset) + ')' : ''),
