@@ -67,6 +67,16 @@ def top_of(pair, seen):
     return ((int(rows[0]['address'][0][:-1], 16) - pair.origin) % ADDRESSES) // ROW if rows else 0
 
 
+def lit(seen, pair, first, last=None):
+    """Whether the view's state seen shows the report's lines from first to
+    last (first alone where last is left out) lit: the band from the
+    first's text to the last's, or, where the report shows a part of
+    itself that ends before the last, on to the end of that part."""
+    band = seen['lines'] if seen else None
+    wanted = [pair.line_text(first), pair.line_text(first if last is None else last)]
+    return band is not None and (band[:2] == wanted or band[0] == wanted[0] and band[2] and wanted[1] != band[1])
+
+
 def said(text):
     return lambda seen: seen['status'] == text
 
@@ -145,9 +155,9 @@ def check_rows(driver, pair, where):
         page.check(top_of(pair, seen) == top, where + ': %s shows rows from %d, not %d' % (key, top_of(pair, seen), top))
         covering = pair.row_covering(cursor)
         if covering >= 0:
-            page.check(seen['line'] == str(pair.rows[covering][0]),
-                       where + ': the cursor at %d chose the report\'s row %s, not %d'
-                       % (cursor, seen['line'], pair.rows[covering][0]))
+            page.check(lit(seen, pair, pair.rows[covering][0]),
+                       where + ': the cursor at %d lit the report\'s lines %s, not row %d'
+                       % (cursor, seen['lines'], pair.rows[covering][0]))
 
 
 def check_block(driver, pair, n, where):
@@ -160,7 +170,8 @@ def check_block(driver, pair, n, where):
     lines = pair.lines_of(n)
     first_line = lines and lines.split('-')[0]
     mark = [address for line, address, _ in pair.rows if str(line) == first_line]
-    return page.check(top <= start // ROW < top + SHOWN and seen['lines'] == lines and
+    shown = lit(seen, pair, *map(int, lines.split('-'))) if lines else seen['lines'] is None
+    return page.check(top <= start // ROW < top + SHOWN and shown and
                       seen['mark'] == ('%Xh' % mark[0] if mark else ''),
                       where + ': at block %d (offset %Xh) rows from %d, the report\'s lines %s (not %s), the map\'s '
                       'mark %r' % (n + 1, start, top, seen['lines'], lines, seen['mark']))
@@ -215,9 +226,9 @@ def check_go_to(driver, pair, where):
         page.check(top == wanted, where + ': Go to address %r shows rows from %d, not %d' % (text, top, wanted))
         covering = pair.row_covering(offset)
         if covering >= 0:
-            page.check(seen['line'] == str(pair.rows[covering][0]),
-                       where + ': Go to address %r chose the report\'s row %s, not %d'
-                       % (text, seen['line'], pair.rows[covering][0]))
+            page.check(lit(seen, pair, pair.rows[covering][0]),
+                       where + ': Go to address %r lit the report\'s lines %s, not row %d'
+                       % (text, seen['lines'], pair.rows[covering][0]))
     outside = '%Xh' % ((pair.origin + pair.length) % ADDRESSES)
     for text, message in (
             ('12 34', '"12 34" is not a hex address: type one such as 800, 800h or 0x800.'),
@@ -247,12 +258,12 @@ def check_links(driver, pair, where):
     driver.script('arguments[0].focus()', canvas)
     driver.press('Home', 'Enter')
     seen = at_cursor(driver, pair, pair.rows[0][2], where + ': the map\'s first mark chosen')
-    page.check(seen and seen['line'] == str(pair.rows[0][0]), where + ': the map\'s first mark lights its row')
+    page.check(lit(seen, pair, pair.rows[0][0]), where + ': the map\'s first mark lights its row')
     report = page.control(driver, 'Report')
     driver.script('arguments[0].focus()', report)
     driver.press(*['ArrowDown'] * (pair.rows[1][0] - pair.rows[0][0]))
     seen = at_cursor(driver, pair, pair.rows[1][2], where + ': the report\'s next row chosen by keyboard')
-    page.check(seen and seen['line'] == str(pair.rows[1][0]) and seen['mark'] == '%Xh' % pair.rows[1][1],
+    page.check(lit(seen, pair, pair.rows[1][0]) and seen['mark'] == '%Xh' % pair.rows[1][1],
                where + ': the report\'s row chosen lights its mark (%r)' % (seen and seen['mark']))
     # Just before row 1's byte, then a step right onto it.
     offset = pair.rows[1][2]
@@ -262,7 +273,7 @@ def check_links(driver, pair, where):
         driver.script('arguments[0].focus()', page.call(driver, 'region-grid', 'File1 bytes'))
         driver.press('ArrowRight')
         seen = at_cursor(driver, pair, offset, where + ': the cursor stepped onto the row\'s byte')
-        page.check(seen and seen['line'] == str(pair.rows[1][0]), where + ': the cursor on a row\'s byte chose it')
+        page.check(lit(seen, pair, pair.rows[1][0]), where + ': the cursor on a row\'s byte chose it')
     # A click on the character of the last byte of File1's first row
     # shown (File2's stand at the window's right edge, where WebKit's
     # driver drops a click).
@@ -496,8 +507,8 @@ def check_long_report(driver, url, pair):
             go_to(driver, '%X' % (pair.origin + offset))
         seen = at_cursor(driver, pair, offset, e + ': ' + how)
         line = pair.rows[pair.row_covering(offset)][0]
-        page.check(seen and seen['line'] == str(line), e + ': %s lit the report\'s row %s, not %d'
-                   % (how, seen and seen['line'], line))
+        page.check(lit(seen, pair, line), e + ': %s lit the report\'s lines %s, not row %d'
+                   % (how, seen and seen['lines'], line))
         shown = driver.script('return arguments[0].innerText', page.control(driver, 'Report'))
         page.check('%Xh' % (pair.origin + offset) in shown, e + ': after %s the report does not show the row' % how)
     report = page.control(driver, 'Report')
