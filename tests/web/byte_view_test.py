@@ -16,6 +16,8 @@ style), for tests/web/page_test.py:
     header longer than its file, runs of differing bytes over the view's
     reads and the blocks' intervals, and blocks that share one difference
     and so one row of the report;
+  - only slices of the files read, none longer than an interval of the
+    blocks, whatever the files' size;
   - Next and Previous difference through every block found here from
     the bytes (a run of bytes that all differ, the tail one of its own)
     and back: the block's first byte current, the status naming it, the
@@ -421,14 +423,20 @@ def check_byte_view(driver, url, where, every_pair=True):
     shows."""
     e = driver.engine + ': the byte view (%s)' % where
     page.open_page(driver, url)
+    page.call(driver, 'blob-reads')
     table = pairs()
     for what, pair in table if every_pair else table[2:3]:
         here = e + ', ' + what
         seen = page.run_pair(driver, pair, here)
+        driver.script('window.__reads.length = 0')
         if seen is None or not check_start(pair, seen, here):
             continue
         check_next_previous(driver, pair, here)
         check_rows(driver, pair, here)
+        # Every screen and every block read in slices, never a file whole.
+        reads = driver.script('return window.__reads')
+        page.check(max(reads or [0]) <= INTERVAL, here + ': the view read %d bytes at once, more than an interval of '
+                   'the blocks' % max(reads))
     wrapped = table[2][1]
     check_start(wrapped, page.run_pair(driver, wrapped, e), e + ', ' + table[2][0] + ' after a longer pair')
     check_go_to(driver, wrapped, e + ', ' + table[2][0])
