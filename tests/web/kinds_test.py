@@ -337,6 +337,11 @@ def entry_rows(entries):
 
 
 def check_across(driver, pair, entries, where, shown):
+    """Every row of the report marked as what its byte is; with relocated
+    words hidden, the count and Next's stops those of the blocks that are
+    not relocated words alone, the map's marks of the rest kept as drawn
+    before and the relocated rows dimmed; the status at each differing
+    byte; the entries matched by number as each table lists them."""
     rows = {pair.line_text(line): offset for line, _, offset in pair.rows}
     marks = lambda s: {mark['line']: mark['text'] for mark in s['marks']}
     wanted = {line: pair.mark(offset) for line, offset in rows.items()}
