@@ -14,8 +14,9 @@ what the programs make of them read here from those bytes, imported as
     loaded(); a load image assembled by nasm from a few lines (assembled());
   - the page's set of files (page_files()), a name for each;
   - a pair as tresk compares it (Pair): its blocks of differing bytes,
-    its report's rows, what the byte view's status and screen are to
-    say, from the files' bytes and the native tresk's report;
+    its report's rows and lines, what each differing byte is, what the
+    byte view's status and screen and the report's marks are to say,
+    from the files' bytes and the native tresk's report;
   - tresk's rows read from its report (report_rows()).
 
 WORK and NATIVE are set by page_driver.configure().
