@@ -16,6 +16,8 @@ style), for tests/web/page_test.py:
     header longer than its file, runs of differing bytes over the view's
     reads and the blocks' intervals, and blocks that share one difference
     and so one row of the report;
+  - only slices of the files read, none longer than an interval of the
+    blocks, whatever the files' size;
   - Next and Previous difference through every block found here from
     the bytes (a run of bytes that all differ, the tail one of its own)
     and back: the block's first byte current, the status naming it, the
@@ -65,6 +67,16 @@ def expect_status(driver, want, where, timeout=10):
 def top_of(pair, seen):
     rows = seen['sides'][0] or seen['sides'][1]
     return ((int(rows[0]['address'][0][:-1], 16) - pair.origin) % ADDRESSES) // ROW if rows else 0
+
+
+def lit(seen, pair, first, last=None):
+    """Whether the view's state seen shows the report's lines from first to
+    last (first alone where last is left out) lit: the band from the
+    first's text to the last's, or, where the report shows a part of
+    itself that ends before the last, on to the end of that part."""
+    band = seen['lines'] if seen else None
+    wanted = [pair.line_text(first), pair.line_text(first if last is None else last)]
+    return band is not None and (band[:2] == wanted or band[0] == wanted[0] and band[2] and wanted[1] != band[1])
 
 
 def said(text):
@@ -145,9 +157,9 @@ def check_rows(driver, pair, where):
         page.check(top_of(pair, seen) == top, where + ': %s shows rows from %d, not %d' % (key, top_of(pair, seen), top))
         covering = pair.row_covering(cursor)
         if covering >= 0:
-            page.check(seen['line'] == str(pair.rows[covering][0]),
-                       where + ': the cursor at %d chose the report\'s row %s, not %d'
-                       % (cursor, seen['line'], pair.rows[covering][0]))
+            page.check(lit(seen, pair, pair.rows[covering][0]),
+                       where + ': the cursor at %d lit the report\'s lines %s, not row %d'
+                       % (cursor, seen['lines'], pair.rows[covering][0]))
 
 
 def check_block(driver, pair, n, where):
@@ -160,7 +172,8 @@ def check_block(driver, pair, n, where):
     lines = pair.lines_of(n)
     first_line = lines and lines.split('-')[0]
     mark = [address for line, address, _ in pair.rows if str(line) == first_line]
-    return page.check(top <= start // ROW < top + SHOWN and seen['lines'] == lines and
+    shown = lit(seen, pair, *map(int, lines.split('-'))) if lines else seen['lines'] is None
+    return page.check(top <= start // ROW < top + SHOWN and shown and
                       seen['mark'] == ('%Xh' % mark[0] if mark else ''),
                       where + ': at block %d (offset %Xh) rows from %d, the report\'s lines %s (not %s), the map\'s '
                       'mark %r' % (n + 1, start, top, seen['lines'], lines, seen['mark']))
@@ -215,9 +228,9 @@ def check_go_to(driver, pair, where):
         page.check(top == wanted, where + ': Go to address %r shows rows from %d, not %d' % (text, top, wanted))
         covering = pair.row_covering(offset)
         if covering >= 0:
-            page.check(seen['line'] == str(pair.rows[covering][0]),
-                       where + ': Go to address %r chose the report\'s row %s, not %d'
-                       % (text, seen['line'], pair.rows[covering][0]))
+            page.check(lit(seen, pair, pair.rows[covering][0]),
+                       where + ': Go to address %r lit the report\'s lines %s, not row %d'
+                       % (text, seen['lines'], pair.rows[covering][0]))
     outside = '%Xh' % ((pair.origin + pair.length) % ADDRESSES)
     for text, message in (
             ('12 34', '"12 34" is not a hex address: type one such as 800, 800h or 0x800.'),
@@ -247,12 +260,12 @@ def check_links(driver, pair, where):
     driver.script('arguments[0].focus()', canvas)
     driver.press('Home', 'Enter')
     seen = at_cursor(driver, pair, pair.rows[0][2], where + ': the map\'s first mark chosen')
-    page.check(seen and seen['line'] == str(pair.rows[0][0]), where + ': the map\'s first mark lights its row')
+    page.check(lit(seen, pair, pair.rows[0][0]), where + ': the map\'s first mark lights its row')
     report = page.control(driver, 'Report')
     driver.script('arguments[0].focus()', report)
     driver.press(*['ArrowDown'] * (pair.rows[1][0] - pair.rows[0][0]))
     seen = at_cursor(driver, pair, pair.rows[1][2], where + ': the report\'s next row chosen by keyboard')
-    page.check(seen and seen['line'] == str(pair.rows[1][0]) and seen['mark'] == '%Xh' % pair.rows[1][1],
+    page.check(lit(seen, pair, pair.rows[1][0]) and seen['mark'] == '%Xh' % pair.rows[1][1],
                where + ': the report\'s row chosen lights its mark (%r)' % (seen and seen['mark']))
     # Just before row 1's byte, then a step right onto it.
     offset = pair.rows[1][2]
@@ -262,7 +275,7 @@ def check_links(driver, pair, where):
         driver.script('arguments[0].focus()', page.call(driver, 'region-grid', 'File1 bytes'))
         driver.press('ArrowRight')
         seen = at_cursor(driver, pair, offset, where + ': the cursor stepped onto the row\'s byte')
-        page.check(seen and seen['line'] == str(pair.rows[1][0]), where + ': the cursor on a row\'s byte chose it')
+        page.check(lit(seen, pair, pair.rows[1][0]), where + ': the cursor on a row\'s byte chose it')
     # A click on the character of the last byte of File1's first row
     # shown (File2's stand at the window's right edge, where WebKit's
     # driver drops a click).
@@ -410,14 +423,20 @@ def check_byte_view(driver, url, where, every_pair=True):
     shows."""
     e = driver.engine + ': the byte view (%s)' % where
     page.open_page(driver, url)
+    page.call(driver, 'blob-reads')
     table = pairs()
     for what, pair in table if every_pair else table[2:3]:
         here = e + ', ' + what
         seen = page.run_pair(driver, pair, here)
+        driver.script('window.__reads.length = 0')
         if seen is None or not check_start(pair, seen, here):
             continue
         check_next_previous(driver, pair, here)
         check_rows(driver, pair, here)
+        # Every screen and every block read in slices, never a file whole.
+        reads = driver.script('return window.__reads')
+        page.check(max(reads or [0]) <= INTERVAL, here + ': the view read %d bytes at once, more than an interval of '
+                   'the blocks' % max(reads))
     wrapped = table[2][1]
     check_start(wrapped, page.run_pair(driver, wrapped, e), e + ', ' + table[2][0] + ' after a longer pair')
     check_go_to(driver, wrapped, e + ', ' + table[2][0])
@@ -496,8 +515,8 @@ def check_long_report(driver, url, pair):
             go_to(driver, '%X' % (pair.origin + offset))
         seen = at_cursor(driver, pair, offset, e + ': ' + how)
         line = pair.rows[pair.row_covering(offset)][0]
-        page.check(seen and seen['line'] == str(line), e + ': %s lit the report\'s row %s, not %d'
-                   % (how, seen and seen['line'], line))
+        page.check(lit(seen, pair, line), e + ': %s lit the report\'s lines %s, not row %d'
+                   % (how, seen and seen['lines'], line))
         shown = driver.script('return arguments[0].innerText', page.control(driver, 'Report'))
         page.check('%Xh' % (pair.origin + offset) in shown, e + ': after %s the report does not show the row' % how)
     report = page.control(driver, 'Report')

@@ -11,17 +11,20 @@ what the programs make of them read here from those bytes, imported as
     planted_pair() two sparse files a few bytes apart; zero_pair() two of
     zeros;
   - programs of a relocation table and their load image: program(),
-    loaded(), load_image(), memory_image();
+    loaded(), load_image(), memory_image(); a load image assembled by nasm
+    from a few lines (assembled());
   - the page's set of files (page_files()), a name for each;
   - real DOS programs (real_programs()): FreeDOS's COMMAND.COM and
     KERNEL.SYS from its boot floppy, Debian's LOADLIN.EXE;
   - a pair as tresk compares it (Pair): its blocks of differing bytes,
-    its report's rows, what the byte view's status and screen are to
-    say, from the files' bytes and the native tresk's report;
+    its report's rows and lines, what each differing byte is, what the
+    byte view's status and screen and the report's marks are to say,
+    from the files' bytes and the native tresk's report;
   - tresk's rows read from its report (report_rows()).
 
 WORK and NATIVE are set by page_driver.configure().
 """
+import array
 import gzip
 import os
 import re
@@ -151,6 +154,19 @@ def program(code, entries):
     total = header_size + len(code)
     return header(last_page=total % 512, pages=(total + 511) // 512, relocations=len(entries),
                   paragraphs=header_size // 16, sp=0x100) + table + bytes(header_size - 28 - len(table)) + code
+
+
+def assembled(name, source, defines=()):
+    """The bytes nasm assembles from source (-f bin: the load image alone),
+    with each of defines, NAME=VALUE, given as -D; kept under WORK/asm."""
+    folder = os.path.join(WORK, 'asm')
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, name)
+    with open(path + '.asm', 'w') as out:
+        out.write(source)
+    subprocess.run(['nasm', '-f', 'bin', '-o', path + '.bin', path + '.asm'] + ['-D' + d for d in defines],
+                   check=True)
+    return open(path + '.bin', 'rb').read()
 
 
 def loaded(image, words, segment):
@@ -303,6 +319,8 @@ class Pair:
         self.last_top = max(0, self.row_count - SHOWN)
         report = subprocess.run([os.path.join(NATIVE, 'tresk')] + paths + options.split(),
                                 stdout=subprocess.PIPE).stdout
+        self.report = report
+        self.line_starts = None
         self.rows = [(line, address, (address - origin) % ADDRESSES) for line, address, _, _ in report_rows(report)]
         self.blocks = self.find_blocks()
         self.words = [relocated_words(d) for d in self.data]
@@ -379,6 +397,19 @@ class Pair:
         return '%s: %s, %s; %s%s.' % (self.place(offset), sides[0], sides[1], block,
                                       self.kind_text(offset) if told else '')
 
+    def kind(self, offset):
+        """What a differing byte is, by the tables there are: ('code',),
+        ('one-file', n, word) for a word only File n's table names, or
+        ('relocated', word)."""
+        holding = [next((w for w in words if w <= offset < w + 2), None) if words is not None else None
+                   for words in self.words]
+        if holding == [None, None]:
+            return ('code',)
+        if None in holding and None not in self.words:
+            n = 1 if holding[0] is not None else 2
+            return ('one-file', n, holding[n - 1])
+        return ('relocated', holding[0] if holding[0] is not None else holding[1])
+
     def kind_text(self, offset):
         """What the status says of a differing byte: the relocated word that
         holds it, as the tables there are list it, code or data, or past a
@@ -387,17 +418,33 @@ class Pair:
             return ''.join('; %s, its last %s from %s' % (self.past_text(n), count_text(self.past_length(n), 'byte', 'bytes'),
                                                          self.address(self.counts[n] - self.past_length(n)))
                            for n in self.past_images(offset))
-        holding = [next((w for w in words if w <= offset < w + 2), None) if words is not None else None
-                   for words in self.words]
-        if holding == [None, None]:
+        kind = self.kind(offset)
+        if kind[0] == 'code':
             return '; code or data'
-        if None in holding and None not in self.words:
-            n = 1 if holding[0] is not None else 2
-            return '; a word relocated in File%d only, at %s' % (n, self.address(holding[n - 1]))
-        word = holding[0] if holding[0] is not None else holding[1]
+        if kind[0] == 'one-file':
+            return '; a word relocated in File%d only, at %s' % (kind[1], self.address(kind[2]))
+        word = kind[1]
         values = [word_at(self.data[n], self.starts[n] + word) for n in range(2)]
         return '; a relocated segment word at %s: File1 %04Xh, File2 %04Xh, %04Xh more' % (
             self.address(word), values[0], values[1], (values[1] - values[0]) % 0x10000)
+
+    def mark(self, offset):
+        """What the report's mark beside the row of offset is to say."""
+        if self.past_images(offset):
+            return 'not loaded'
+        kind = self.kind(offset)
+        return 'File%d only' % kind[1] if kind[0] == 'one-file' else 'code/data' if kind[0] == 'code' else 'relocated'
+
+    def line_text(self, n):
+        """Line n of tresk's report (from 0), as the page shows its text."""
+        if self.line_starts is None:
+            self.line_starts = array.array('Q', [0])
+            at = self.report.find(b'\n')
+            while at >= 0:
+                self.line_starts.append(at + 1)
+                at = self.report.find(b'\n', at + 1)
+        end = self.line_starts[n + 1] - 1 if n + 1 < len(self.line_starts) else len(self.report)
+        return self.report[self.line_starts[n]:end].decode('utf-8', 'replace')
 
     def first_status(self):
         if self.length == 0:

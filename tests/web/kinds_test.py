@@ -14,6 +14,14 @@ tests/web/page_test.py, on programs made here:
     sides and marked, a line chosen selecting its bytes, the start moved
     by a byte; the data inspector at the cursor against the bytes;
   - a word relocated in one file only; a pair with no header;
+  - a program assembled here whose segment words lie across a row of the
+    byte view, one of its reads and an interval of the table of blocks,
+    with a word relocated in one file only between them and a byte of
+    code changed, its tables listing the entries in two other orders:
+    every row of the report marked as what its byte is; with relocated
+    words hidden the count, Next's stops and the map's marks those of the
+    rest, the relocated rows dimmed; the status at every differing byte;
+    the entries matched by number, as each table lists them;
   - the two headers against vondle's own reports of the two files, the
     entries matched by number;
   - the instructions shown at every block of these programs and of the
@@ -34,6 +42,29 @@ LOAD_SEGMENT = 0x1234
 MOVED_PARAGRAPHS = 3
 CHANGED_AT = 100      # the load image's byte that an instruction change makes another
 CALLS = 40
+
+# The assembled program's places: its segment words across a row of the
+# byte view (16 bytes), one of its reads (512) and an interval of the
+# table of blocks (4096), a byte of code, a word relocated in File1 only;
+# far enough apart for a mark each on the map.
+ACROSS_SOURCE = '''bits 16
+        times 0Eh-($-$$) nop
+        mov ax, SEGMENT         ; its word at 0Fh-10h
+        times 100h-($-$$) nop
+        db CODE
+        times 1FEh-($-$$) nop
+        mov ax, SEGMENT         ; 1FFh-200h
+        times 500h-($-$$) nop
+        mov bx, ONLY            ; 501h-502h
+        times 0FFEh-($-$$) nop
+        mov ax, SEGMENT         ; 0FFFh-1000h
+        times 1010h-($-$$) nop
+'''
+ACROSS_PLACES = (0x0F, 0x100, 0x1FF, 0x501, 0xFFF)
+# Each file's entries (offset, segment) in the order its table lists them:
+# File2 names the last word by another segment, and not the word at 501h.
+ACROSS_ENTRIES = ([(0x0FFF, 0), (0x000F, 0), (0x0501, 0), (0x01FF, 0)],
+                  [(0x01FF, 0), (0x000F, 0), (0x000F, 0x00FF)])
 
 
 def program(moved=0, changed=False, dropped=0):
@@ -58,14 +89,23 @@ def program(moved=0, changed=False, dropped=0):
     return exe, bytes(code), words
 
 
-def state(driver):
-    return page.call(driver, 'kinds-state')
+def state(driver, with_map=False):
+    """What the Compare tool says of its differences; with_map, the map's
+    marks too."""
+    return page.call(driver, 'kinds-state', with_map)
 
 
-def expect_state(driver, condition, message, timeout=10):
+def expect_state(driver, condition, message, timeout=10, with_map=False):
     """The state once condition holds of it; else None, and a failure that
     says message (or message of the state seen last)."""
-    return page.expect(lambda: state(driver), condition, message, timeout)
+    return page.expect(lambda: state(driver, with_map), condition, message, timeout)
+
+
+def one_colour(marks):
+    """Whether the map's marks are drawn in one colour: their colours read
+    back from the canvas's pixels, which an edge's alpha rounds apart."""
+    colours = [[int(c) for c in colour[4:-1].split(',')] for _, _, colour in marks]
+    return all(max(abs(a - b) for a, b in zip(colour, colours[0])) <= 8 for colour in colours)
 
 
 def vondle_lines(path):
@@ -156,11 +196,10 @@ def keep_instructions(driver, pair, where, shown):
 def check_image(driver, pair, words, where, shown):
     want = 'File2 looks loaded at segment %04Xh: %d of %d relocated words differ by %04Xh; every other byte of the ' \
         'image agrees.' % (LOAD_SEGMENT, 2 * CALLS, 2 * CALLS, LOAD_SEGMENT)
-    seen = expect_summary(driver, pair, want, where)
-    page.check(seen['map'] and all(colour == seen['map'][0][2] for _, _, colour in seen['map']) and
-               len(seen['map']) == len(pair.rows),
-               where + ': the map marks %d rows in %s, not %d in one colour'
-               % (len(seen['map']), sorted({c for _, _, c in seen['map']}), len(pair.rows)))
+    expect_summary(driver, pair, want, where)
+    drawn = state(driver, with_map=True)['map']
+    page.check(drawn and one_colour(drawn), where + ': the map shows %d marks in %s, not in one colour'
+               % (len(drawn), sorted({c for _, _, c in drawn})))
     walk_blocks(driver, pair, where, shown)
     seen = state(driver)
     page.check(seen['marks'] and all(mark['text'] == 'relocated' and not mark['dim'] for mark in seen['marks']),
@@ -170,7 +209,8 @@ def check_image(driver, pair, words, where, shown):
                  not page.control(driver, 'Next difference').enabled(),
                  lambda s: where + ': with relocated words hidden the map keeps %d marks, the report\'s rows %s dimmed, '
                  'Next is %s' % (len(s['map']), [m['dim'] for m in s['marks']],
-                                 'enabled' if page.control(driver, 'Next difference').enabled() else 'disabled'))
+                                 'enabled' if page.control(driver, 'Next difference').enabled() else 'disabled'),
+                 with_map=True)
     page.control(driver, 'Hide relocated words').click()
 
 
@@ -281,6 +321,84 @@ def check_plain(driver, pair, words, where, shown):
     walk_blocks(driver, pair, where, shown)
 
 
+def across_program(segment, only, code, entries):
+    """ACROSS_SOURCE assembled with its segment words, the word at 501h and
+    the byte of code given, as an .EXE of the entries."""
+    image = fixtures.assembled('across-%X' % segment, ACROSS_SOURCE,
+                               ['SEGMENT=%d' % segment, 'ONLY=%d' % only, 'CODE=%d' % code])
+    return fixtures.program(image, entries)
+
+
+def entry_rows(entries):
+    """The rows of the two tables matched by number, as the page is to show
+    them: each entry's SSSS:OOOO beside the other's, and what it is there."""
+    rows = []
+    for n in range(max(map(len, entries))):
+        pair = [table[n] if n < len(table) else None for table in entries]
+        if None in pair:
+            said = 'only in File%d' % (1 if pair[0] else 2)
+        elif pair[0] == pair[1]:
+            said = 'the same'
+        else:
+            said = 'the same offset, another segment' if pair[0][0] == pair[1][0] else 'another place'
+        pointers = ['%04X:%04X' % (entry[1], entry[0]) if entry else '' for entry in pair]
+        rows.append({'cells': ['Entry %d' % (n + 1)] + pointers + [said], 'marked': said != 'the same'})
+    return rows
+
+
+def check_across(driver, pair, entries, where, shown):
+    """Every row of the report marked as what its byte is; with relocated
+    words hidden, the count and Next's stops those of the blocks that are
+    not relocated words alone, the map's marks of the rest kept as drawn
+    before and the relocated rows dimmed; the status at each differing
+    byte; the entries matched by number as each table lists them."""
+    rows = {pair.line_text(line): offset for line, _, offset in pair.rows}
+    marks = lambda s: {mark['line']: mark['text'] for mark in s['marks']}
+    wanted = {line: pair.mark(offset) for line, offset in rows.items()}
+    seen = expect_state(driver, lambda s: marks(s) == wanted and not any(mark['dim'] for mark in s['marks']),
+                        lambda s: where + ': the report\'s rows are marked %s, not %s' % (marks(s), wanted),
+                        with_map=True)
+    # Each place a mark of its own on the map; those of the relocated
+    # words alone go while they are hidden.
+    drawn = seen and seen['map']
+    if not seen or not page.check(len(drawn) == len(ACROSS_PLACES), where + ': the map shows %d marks for the %d '
+                                  'places that differ: %s' % (len(drawn), len(ACROSS_PLACES), drawn)):
+        return
+    kept = [mark for mark, place in zip(drawn, ACROSS_PLACES) if pair.kind(place)[0] != 'relocated']
+    page.control(driver, 'Hide relocated words').click()
+    steps = [start for start, end, _ in pair.blocks if any(pair.kind(at)[0] != 'relocated' for at in range(start, end))]
+    count = lambda s: s['status'].split(' ')[0]
+    dimmed = lambda s: {mark['line']: mark['dim'] for mark in s['marks']}
+    expect_state(driver, lambda s: s['map'] == kept and count(s) == str(len(steps)) and
+                 dimmed(s) == {line: pair.kind(offset)[0] == 'relocated' for line, offset in rows.items()},
+                 lambda s: where + ': with relocated words hidden the map shows %s, not %s; the status %r, not %d '
+                 'blocks; the rows dimmed %s' % (s['map'], kept, s['status'], len(steps), dimmed(s)), with_map=True)
+    for n, at in enumerate(steps):
+        page.control(driver, 'Next difference').click()
+        if not expect_state(driver, lambda s: s['status'].startswith(pair.address(at) + ':'),
+                            lambda s: where + ': with relocated words hidden Next\'s stop %d is %r, not at %s'
+                            % (n + 1, s['status'], pair.address(at))):
+            break
+    page.control(driver, 'Hide relocated words').click()
+    # What the status says of each differing byte, both of each word's
+    # (the report has a row only where the difference changes).
+    for offset in (at for start, end, _ in pair.blocks for at in range(start, end)):
+        go_to = page.control(driver, 'Go to address')
+        go_to.clear()
+        go_to.type('%X' % ((pair.origin + offset) % fixtures.ADDRESSES))
+        driver.press('Enter')
+        want = pair.status(offset)
+        expect_state(driver, lambda s: s['status'] == want,
+                     lambda s: where + ': the status at %Xh says %r, not %r' % (offset, s['status'], want))
+    check_headers(pair, state(driver), where)
+    summary = driver.script("return document.querySelector('#panel-compare .header-entries summary')")
+    summary.click()
+    want = entry_rows(entries)
+    expect_state(driver, lambda s: s['entryRows'] == want,
+                 lambda s: where + ': the entries matched by number show %s, not %s' % (s['entryRows'], want))
+    summary.click()
+
+
 def pairs():
     exe, image, words = program()
     moved_exe, _, _ = program(moved=MOVED_PARAGRAPHS, changed=True)
@@ -291,7 +409,9 @@ def pairs():
         ('PROG.EXE', exe), ('PROG.DMP', fixtures.loaded(image, words, LOAD_SEGMENT)), ('MOVED.EXE', moved_exe),
         ('DROPPED.EXE', bytes(dropped)), ('A.BIN', fixtures.pattern(300, 5)),
         ('B.BIN', bytes((b + (1 if 40 <= i < 44 or i == 200 else 0)) % 256 for i, b in enumerate(fixtures.pattern(300, 5)))),
-        ('SAMPLE1.EXE', fixtures.sample('PROG.EXE')), ('SAMPLE2.EXE', fixtures.sample('PROG2.EXE')))}
+        ('SAMPLE1.EXE', fixtures.sample('PROG.EXE')), ('SAMPLE2.EXE', fixtures.sample('PROG2.EXE')),
+        ('ACROSS1.EXE', across_program(0x0003, 0x0005, 0x90, ACROSS_ENTRIES[0])),
+        ('ACROSS2.EXE', across_program(0x0104, 0x0207, 0x40, ACROSS_ENTRIES[1])))}
     listed = lambda count: words[:count]
     return [
         ('a program against its image loaded at %04Xh' % LOAD_SEGMENT, 'PROG.EXE', 'PROG.DMP', [words, None],
@@ -300,6 +420,7 @@ def pairs():
         ('a word relocated in one file only', 'PROG.EXE', 'DROPPED.EXE', [words, listed(len(words) - 1)],
          check_one_file),
         ('a pair with no header', 'A.BIN', 'B.BIN', [None, None], check_plain),
+        ('segment words across rows, reads and intervals', 'ACROSS1.EXE', 'ACROSS2.EXE', ACROSS_ENTRIES, check_across),
         ('the samples', 'SAMPLE1.EXE', 'SAMPLE2.EXE', None, check_plain_samples),
     ], files
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The Compare tool's byte view as a person sees it: both grids (each as
 // gridAsSeen reads it), the status line's text, the report's lit lines
+// (the texts of the first and the last, as reportLit reads their band)
 // and the map's chosen mark.
-/* global gridAsSeen */
+/* global gridAsSeen, reportLit */
 'use strict';
 
 function byteViewState() {
@@ -14,8 +15,7 @@ function byteViewState() {
     return {
         sides: ['File1 bytes', 'File2 bytes'].map((name) => gridAsSeen(grid(name)).rows),
         status: status.getClientRects().length > 0 ? status.innerText : '',
-        line: report ? report.dataset.chosenLine || null : null,
-        lines: report ? report.dataset.chosenLines || null : null,
+        lines: report ? reportLit(report) : null,
         mark: canvas.dataset.chosen || '',
     };
 }
