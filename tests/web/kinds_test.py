@@ -329,19 +329,21 @@ def across_program(segment, only, code, entries):
     return fixtures.program(image, entries)
 
 
-def entry_rows(entries):
+def entry_rows(pair, entries):
     """The rows of the two tables matched by number, as the page is to show
-    them: each entry's SSSS:OOOO beside the other's, and what it is there."""
+    them: each entry's SSSS:OOOO and the place of the word it names beside
+    the other's, and what it is there."""
     rows = []
     for n in range(max(map(len, entries))):
-        pair = [table[n] if n < len(table) else None for table in entries]
-        if None in pair:
-            said = 'only in File%d' % (1 if pair[0] else 2)
-        elif pair[0] == pair[1]:
+        matched = [table[n] if n < len(table) else None for table in entries]
+        if None in matched:
+            said = 'only in File%d' % (1 if matched[0] else 2)
+        elif matched[0] == matched[1]:
             said = 'the same'
         else:
-            said = 'the same offset, another segment' if pair[0][0] == pair[1][0] else 'another place'
-        pointers = ['%04X:%04X' % (entry[1], entry[0]) if entry else '' for entry in pair]
+            said = 'the same offset, another segment' if matched[0][0] == matched[1][0] else 'another place'
+        pointers = ['%04X:%04X at %s' % (entry[1], entry[0], pair.place(entry[1] * 16 + entry[0])) if entry else ''
+                    for entry in matched]
         rows.append({'cells': ['Entry %d' % (n + 1)] + pointers + [said], 'marked': said != 'the same'})
     return rows
 
@@ -393,7 +395,7 @@ def check_across(driver, pair, entries, where, shown):
     check_headers(pair, state(driver), where)
     summary = driver.script("return document.querySelector('#panel-compare .header-entries summary')")
     summary.click()
-    want = entry_rows(entries)
+    want = entry_rows(pair, entries)
     expect_state(driver, lambda s: s['entryRows'] == want,
                  lambda s: where + ': the entries matched by number show %s, not %s' % (s['entryRows'], want))
     summary.click()
