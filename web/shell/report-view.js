@@ -175,25 +175,29 @@ const ReportView = (() => {
         }
 
         // The band over the chosen lines and the marks of the lines in
-        // view, each at its line.
+        // view, each at its line. The report's box is read before the
+        // layer is written, so that no write waits for a layout.
         function paintMarks() {
             const { height, padding } = measured();
+            const scrolled = pre.scrollTop;
+            const viewHeight = pre.clientHeight;
+            const viewWidth = pre.clientWidth;
             const items = [];
             if (chosen >= 0) {
-                band.style.top = padding + (chosen - first) * height - pre.scrollTop + 'px';
+                band.style.top = padding + (chosen - first) * height - scrolled + 'px';
                 band.style.height = (chosenLast - chosen + 1) * height + 'px';
-                band.style.width = pre.clientWidth + 'px';
+                band.style.width = viewWidth + 'px';
                 items.push(band);
             }
-            const top = Math.max(0, Math.floor((pre.scrollTop - padding) / height));
-            const bottom = Math.min(shownCount(), Math.ceil((pre.scrollTop + pre.clientHeight - padding) / height) + 1);
+            const top = Math.max(0, Math.floor((scrolled - padding) / height));
+            const bottom = Math.min(shownCount(), Math.ceil((scrolled + viewHeight - padding) / height) + 1);
             for (let n = top; markOf && n < bottom; ++n) {
                 const mark = markOf(first + n);
                 if (!mark)
                     continue;
                 const item = document.createElement('div');
                 item.className = 'report-mark' + (mark.dim ? ' dim' : '');
-                item.style.top = padding + n * height - pre.scrollTop + 'px';
+                item.style.top = padding + n * height - scrolled + 'px';
                 item.style.height = height + 'px';
                 item.textContent = mark.text;
                 items.push(item);
