@@ -108,6 +108,7 @@ def checks(engine, f, table, natives, big, downloads, allowed):
         ('a report longer than its view keeps', ['file://'], None,
          lambda d, url: byte_view_test.check_long_report(d, url, byte_view_test.long_report_pair())),
         ('the map of a report longer than its view', ['file://'], None, pictures_test.check_long_map),
+        ('the map\'s kinds', ['file://'], None, pictures_test.check_map_kinds),
         ('what each difference is', ['file://', 'server'], None, kinds_test.check_kinds),
         ('Save and Copy', ['file://'], None, lambda d, url: controls_test.saves_and_copies(d, url, downloads, by_args)),
         ('bad inputs', ['file://'], None, lambda d, url: limits_test.check_bad_inputs(d, url, f)),

@@ -113,11 +113,12 @@ const ReportView = (() => {
     }
 
     // pre: the report, which scrolls; marks: the layer over it (the
-    // .report-marks beside pre), which shows the band that lights the
-    // chosen lines and what each line is (classify), for the lines in view
-    // only, so that the element holds the report's text and nothing else
-    // and lighting a line of a long report costs what lighting one of a
-    // short one does: the text is neither restyled nor laid out again.
+    // .report-marks beside pre), which shows what each line is (classify),
+    // for the lines in view only; the band that lights the chosen lines
+    // lies in a layer made here under the text. So the element holds the
+    // report's text and nothing else, and lighting a line of a long
+    // report costs what lighting one of a short one does: the text is
+    // neither restyled nor laid out again.
     // Lines are numbered in the whole report; a report larger than the
     // page lays out is shown a part at a time, the part that holds the
     // line chosen.
@@ -135,6 +136,10 @@ const ReportView = (() => {
         let layout = null;     // { height, padding } of the text shown, measured once
         const band = document.createElement('div');
         band.className = 'report-band';
+        const under = document.createElement('div');
+        under.className = 'report-under';
+        under.setAttribute('aria-hidden', 'true');
+        pre.before(under);
 
         const shownCount = () => text.endsWith('\n') ? starts.length - 1 : starts.length;
 
@@ -182,13 +187,13 @@ const ReportView = (() => {
             const scrolled = pre.scrollTop;
             const viewHeight = pre.clientHeight;
             const viewWidth = pre.clientWidth;
-            const items = [];
             if (chosen >= 0) {
                 band.style.top = padding + (chosen - first) * height - scrolled + 'px';
                 band.style.height = (chosenLast - chosen + 1) * height + 'px';
                 band.style.width = viewWidth + 'px';
-                items.push(band);
+                under.replaceChildren(band);
             }
+            const items = [];
             const top = Math.max(0, Math.floor((scrolled - padding) / height));
             const bottom = Math.min(shownCount(), Math.ceil((scrolled + viewHeight - padding) / height) + 1);
             for (let n = top; markOf && n < bottom; ++n) {
