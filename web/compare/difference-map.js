@@ -39,7 +39,7 @@ const DifferenceMap = (() => {
     ];
     const BAND_OF = new Map(BANDS.map((band, n) => [band.kind, n]));
 
-    // The band of a row of a kind, and its shade there.
+    // The band of a row of a kind and a difference.
     function bandOf(kind, delta) {
         if (BAND_OF.has(kind))
             return BAND_OF.get(kind);
