@@ -118,6 +118,7 @@ def checks(engine, f, table, natives, big, downloads, allowed):
         ('a report longer than its view keeps', ['file://'], None,
          lambda d, url: byte_view_test.check_long_report(d, url, byte_view_test.long_report_pair())),
         ('the map of a report longer than its view', ['file://'], None, pictures_test.check_long_map),
+        ('the map\'s kinds', ['file://'], None, pictures_test.check_map_kinds),
         ('what each difference is', ['file://', 'server'], None, kinds_test.check_kinds),
         ('one numbering', ['file://'], None, numbering_test.check_numbering),
         ('the Compare view legible at 1024 px and wider', ['file://'], None,

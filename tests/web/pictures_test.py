@@ -15,7 +15,12 @@ own report, for tests/web/page_test.py:
     the relocation table;
   - the map of a report longer than the part of it the page shows (32 MiB
     of text): its caption counts every row, and its marks, as the
-    canvas's pixels show them, run to the end of the compared bytes.
+    canvas's pixels show them, run to the end of the compared bytes;
+  - the map's kinds, on a program against its image loaded at a segment
+    with one byte of code changed: each mark's pixels in the colour its
+    legend gives its kind, and after a second run with Hide relocated
+    words ticked, the box still ticked, no relocated word counted or
+    drawn.
 """
 import json
 import os
@@ -388,3 +393,88 @@ def check_long_map(driver, url):
     check(marks_end >= strip_end - SLACK * ratio,
           e + ': the marks end at %.0f of the %.0f CSS pixels the compared bytes take'
           % (marks_end / ratio, strip_end / ratio))
+
+
+# ---- the map's kinds ---------------------------------------------------------
+
+KINDS_IMAGE = 4096
+KINDS_WORDS = list(range(200, 2200, 200))
+KINDS_CODE = 3500          # the load image's byte changed in File2
+RELOCATED = 'a relocated segment word'
+# The report's address of compared offset 0: the image, no MZ program, is
+# addressed as a .COM program is.
+KINDS_ORIGIN = 0x100
+
+
+def kinds_pair():
+    """A program whose relocation entries name KINDS_WORDS, against its
+    load image loaded at segment 1234h with the byte at KINDS_CODE raised:
+    a relocated word's rows and one row of code."""
+    image = fixtures.pattern(KINDS_IMAGE, 5)
+    dump = bytearray(fixtures.loaded(image, KINDS_WORDS, 0x1234))
+    dump[KINDS_CODE] = (dump[KINDS_CODE] + 1) % 256
+    return [fixtures.write('map-kinds/PROG.EXE', fixtures.program(image, [(w % 16, w // 16) for w in KINDS_WORDS])),
+            fixtures.write('map-kinds/PROG.DMP', bytes(dump))]
+
+
+# The strips' outline, whose edges the lane's rows take in.
+OUTLINE = 0x1A1A1A
+
+
+def colours_at(driver, canvas, xs):
+    """The colours drawn in the lane at each CSS x of xs, over the
+    device pixels a mark there covers."""
+    ratio, rows = call(driver, 'canvas-image', canvas)
+    found = []
+    for x in xs:
+        first, last = int(x * ratio), int((x + 1) * ratio + 0.999)
+        found.append({colour for runs in lane(rows) for colour, start, end in runs
+                      if start < last and end > first and colour != OUTLINE})
+    return found
+
+
+def packed(rgb):
+    return rgb[0] << 16 | rgb[1] << 8 | rgb[2]
+
+
+def check_map_kinds(driver, url):
+    e = driver.engine + ': the map\'s kinds'
+    page.open_page(driver, url)
+    paths = kinds_pair()
+    case = {'program': 'tresk', 'files': paths, 'options': ''}
+    if not check(page.run_case(driver, case).startswith('Done'), e + ': the run did not end'):
+        return
+    legend = call(driver, 'map-legend')
+    swatches = {item['text']: packed(item['colour']) for item in legend if item['colour']}
+    if not check(RELOCATED in swatches and len(set(swatches.values())) == len(swatches) == len(legend) >= 4,
+                 e + ': the legend shows %s' % legend):
+        return
+    relocated = swatches[RELOCATED]
+    canvas = driver.script("return document.querySelector('#panel-compare .difference-map')")
+    marks = page.expect(lambda: [m.split('@') for m in canvas.attribute('data-marks').split()],
+                        lambda ms: any(m[2] != ms[0][2] for m in ms), e + ': the map never told the kinds apart')
+    if marks is None:
+        return
+    at = {int(address[:-1], 16) - KINDS_ORIGIN: float(x) for address, x, _ in marks}
+    words = [at[w] for w in KINDS_WORDS if w in at]
+    seen = colours_at(driver, canvas, words + [at[KINDS_CODE]])
+    check(len(words) == len(KINDS_WORDS) and all(colours == {relocated} for colours in seen[:-1]),
+          e + ': the relocated words\' marks are drawn in %s, not the legend\'s %06X alone'
+          % ([sorted('%06X' % c for c in colours) for colours in seen[:-1]], relocated))
+    raised = next(colour for text, colour in swatches.items() if text.startswith('code or data, File2\'s byte larger'))
+    check(seen[-1] == {raised}, e + ': the changed code\'s mark is drawn in %s, not the legend\'s %06X'
+          % (sorted('%06X' % c for c in seen[-1]), raised))
+    # A second run with the relocated words hidden: the box stays ticked,
+    # and the count and the map leave them out.
+    box = control(driver, 'Hide relocated words')
+    box.click()
+    if not check(page.run_case(driver, case).startswith('Done'), e + ': the second run did not end'):
+        return
+    status = page.expect(lambda: call(driver, 'byte-view-state')['status'], lambda s: s.startswith('1 block differs'),
+                         e + ': after a second run with Hide relocated words ticked, the status')
+    ticked = driver.script('return arguments[0].checked', box)
+    seen = colours_at(driver, canvas, words + [at[KINDS_CODE]])
+    check(ticked and status and not any(seen[:-1]) and seen[-1] == {raised},
+          e + ': after a second run, Hide relocated words %s, the status %r, the relocated words\' marks %s'
+          % ('ticked' if ticked else 'unticked', status, [sorted('%06X' % c for c in colours) for colours in seen[:-1]]))
+    box.click()

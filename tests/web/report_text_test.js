@@ -10,8 +10,11 @@
 const { checks } = require('./checks.js');
 const { pageModules } = require('./site_scripts.js');
 
+// The elements the view makes and the window it listens to, as bare as it uses them.
+const fakeElement = () => ({ style: {}, setAttribute: () => {}, remove: () => {}, replaceChildren: () => {} });
 const { ReportView } = pageModules(['ReportView'], { globals: { Blob, URL, setTimeout,
-    getComputedStyle: () => ({ paddingTop: '0', paddingBottom: '0', lineHeight: '16' }) } });
+    getComputedStyle: () => ({ paddingTop: '0', paddingBottom: '0', lineHeight: '16' }),
+    document: { createElement: fakeElement }, window: { addEventListener: () => {} } } });
 const byteText = ReportView.byteText;
 const { check, finish } = checks('report text');
 
@@ -81,8 +84,8 @@ check(byteText(encoded) === names.repeat(3000), 'a long report of UTF-8');
 // The view's lines are the text's: a line holding characters of several
 // bytes ends where its line feed is, and the next begins after it.
 function fakePre() {
-    return { style: {}, dataset: {}, textContent: '', scrollTop: 0, scrollHeight: 0, clientHeight: 400,
-        addEventListener: () => {}, classList: { remove: () => {}, toggle: () => {} } };
+    return { style: {}, dataset: {}, textContent: '', scrollTop: 0, scrollHeight: 0, clientHeight: 400, clientWidth: 600,
+        addEventListener: () => {}, before: () => {}, classList: { remove: () => {}, toggle: () => {} } };
 }
 const marks = { replaceChildren: () => {} };
 const pre = fakePre();

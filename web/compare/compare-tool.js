@@ -14,6 +14,25 @@ const CompareTool = (() => {
         return outcome.output && outcome.status === 0 ? ReportView.byteText(outcome.output) : null;
     }
 
+    // The map's caption: its strips, its marks, and a legend of the kinds
+    // of rows, a swatch of its colour each (DifferenceMap.LEGEND).
+    function showCaption(caption, rows) {
+        const legend = document.createElement('ul');
+        legend.className = 'map-legend';
+        for (const { colour, text } of DifferenceMap.LEGEND) {
+            const item = document.createElement('li');
+            const swatch = document.createElement('span');
+            swatch.className = 'map-swatch';
+            swatch.style.backgroundColor = colour;
+            item.append(swatch, text);
+            legend.append(item);
+        }
+        caption.replaceChildren('Grey: skipped header. Light blue: compared bytes. Yellow: the longer file\'s tail. ' +
+            'Marks: ' + (rows === 1 ? 'one for the 1 row' : 'one for each of the ' + rows.toLocaleString('en') + ' rows') +
+            ', coloured by what the row is; a pixel that holds rows of several kinds shows a band of each, ' +
+            'in this order from the top:', legend);
+    }
+
     function create(panel) {
         const canvas = panel.querySelector('.difference-map');
         const map = DifferenceMap.create(canvas, panel.querySelector('.tooltip'));
@@ -50,10 +69,7 @@ const CompareTool = (() => {
                 const lengths = picked.map(({ file }) => file.size);
                 const reportRows = TreskReport.parse(outcome.output);
                 map.show(reportRows, lengths, run.layout);
-                const rows = map.markCount();
-                parts.caption.textContent = 'Grey: skipped header. Light blue: compared bytes. Yellow: the longer file\'s tail. ' +
-                    'Marks: ' + (rows === 1 ? 'one for the 1 row' : 'one for each of the ' + rows.toLocaleString('en') + ' rows') +
-                    ', blue where File2\'s byte is larger, orange where smaller, darker for a larger difference.';
+                showCaption(parts.caption, map.markCount());
                 const sides = [run.layout.first, run.layout.second];
                 const layouts = await Promise.all(picked.map(({ file, head }, n) =>
                     sides[n].isMz ? PickedFiles.headerLayoutOf(file, head) : null));

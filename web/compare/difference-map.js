@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The picture of a tresk report: each file's compared range as a strip to
 // scale, its skipped header before it, and one mark for each row of the
-// report at the row's place, coloured by the difference, or by what it is
-// where the byte view has told (a relocated segment word, a word relocated
-// in one file only), the relocated words left out while they are hidden.
+// report at the row's place, coloured by what it is where the byte view
+// has told (code or data by its difference, a relocated segment word, a
+// word relocated in one file only, ...), a pixel's rows of several kinds
+// in a band each, the relocated words left out while they are hidden.
 // The marks are drawn on a canvas, so a report of 100,000 rows costs no
 // more page than one of three. The rows are the whole report's
 // (TreskReport.parse of its bytes), however little of it the report's
@@ -17,15 +18,41 @@ const DifferenceMap = (() => {
     const RAISED = ['#2f7fc1', '#1d64a8', '#0d4a8a', '#062f5f'];
     const LOWERED = ['#b85a14', '#994510', '#7a340a', '#552303'];
 
-    // A relocated segment word in purple, one relocated in one file only
-    // in teal, whatever the difference.
-    const KIND_COLOURS = { relocated: '#6a1b9a', 'one-file': '#00695c' };
-
-    function colourOf(delta) {
+    function levelOf(delta) {
         const size = Math.abs(delta);
-        const level = size < 16 ? 0 : size < 64 ? 1 : size < 128 ? 2 : 3;
-        return (delta > 0 ? RAISED : LOWERED)[level];
+        return size < 16 ? 0 : size < 64 ? 1 : size < 128 ? 2 : 3;
     }
+
+    // The kinds of rows the map tells apart, in their order from the top
+    // of the lane: where a pixel of the map holds rows of several kinds,
+    // its mark is cut into one band for each, so that no kind hides
+    // another however many rows a pixel holds. A row of code or data is
+    // raised or lowered by its difference; the others (RelocatedWords'
+    // kinds) have one colour whatever the difference. A kind missing
+    // here is drawn as code or data.
+    const BANDS = [
+        { kind: 'raised', shades: RAISED, legend: 'code or data, File2\'s byte larger (darker for a larger difference)' },
+        { kind: 'lowered', shades: LOWERED, legend: 'code or data, File2\'s byte smaller' },
+        { kind: 'one-file', shades: ['#00695c'], legend: 'a word relocated in one file only' },
+        { kind: 'past-image', shades: ['#ad1457'], legend: 'past a file\'s load image (not loaded by DOS)' },
+        { kind: 'relocated', shades: ['#6a1b9a'], legend: 'a relocated segment word' },
+    ];
+    const BAND_OF = new Map(BANDS.map((band, n) => [band.kind, n]));
+
+    // The band of a row of a kind and a difference.
+    function bandOf(kind, delta) {
+        if (BAND_OF.has(kind))
+            return BAND_OF.get(kind);
+        return BAND_OF.get(delta > 0 ? 'raised' : 'lowered');
+    }
+
+    // The number of a row's shade in its band, from 0, the lightest.
+    function shadeIn(band, delta) {
+        return Math.min(BANDS[band].shades.length - 1, levelOf(delta));
+    }
+
+    // The legend: each band's colour (its lightest shade) and its words.
+    const LEGEND = BANDS.map((band) => ({ colour: band.shades[0], text: band.legend }));
 
     const LABEL_WIDTH = 52;
     const STRIP_HEIGHT = 18;
@@ -98,6 +125,48 @@ const DifferenceMap = (() => {
             return { width, start, end, plotLeft, plotWidth, x: (at) => plotLeft + (at - start) * scale };
         }
 
+        // One mark per row, in the device pixels it covers: for each
+        // pixel, the bands of the kinds of its rows, each band in the
+        // darkest shade its rows have. Gives each row's mark as
+        // "address@x@colour".
+        function drawMarks(context, g, laneTop, markWidth, ratio) {
+            const rows = picture.rows;
+            const columns = Math.ceil(g.width * ratio);
+            // A shade's number plus one for each band and pixel, 0 for none.
+            const shades = BANDS.map(() => new Uint8Array(columns));
+            const marks = new Array(picture.index.length);
+            for (let i = 0; i < picture.index.length; ++i) {
+                const delta = rows.b2[i] - rows.b1[i];
+                const band = bandOf(rows.kind[i], delta);
+                const shade = shadeIn(band, delta);
+                const x = g.x(picture.index[i]);
+                const last = Math.min(columns, Math.ceil((x + markWidth) * ratio));
+                for (let column = Math.floor(x * ratio); column < last; ++column)
+                    shades[band][column] = Math.max(shades[band][column], shade + 1);
+                marks[i] = HexText.number(rows.address[i]) + '@' + x.toFixed(1) + '@' + BANDS[band].shades[shade];
+            }
+            context.save();
+            context.setTransform(1, 0, 0, 1, 0, 0);
+            const top = Math.round((laneTop + 2) * ratio);
+            const height = Math.round((LANE_HEIGHT - 4) * ratio);
+            const present = [];
+            for (let column = 0; column < columns; ++column) {
+                present.length = 0;
+                for (let band = 0; band < BANDS.length; ++band) {
+                    if (shades[band][column])
+                        present.push(band);
+                }
+                present.forEach((band, k) => {
+                    const from = top + Math.round(k * height / present.length);
+                    const to = top + Math.round((k + 1) * height / present.length);
+                    context.fillStyle = BANDS[band].shades[shades[band][column] - 1];
+                    context.fillRect(column, from, 1, to - from);
+                });
+            }
+            context.restore();
+            return marks;
+        }
+
         // The strips and marks are drawn once for each report and width,
         // off screen; choosing a mark then costs one copy of that drawing.
         let base = null;
@@ -150,24 +219,9 @@ const DifferenceMap = (() => {
                 });
             }
 
-            // One mark per row, a colour at a time.
             const laneTop = TOP + STRIP_HEIGHT;
-            const marks = new Array(picture.index.length);
-            const byColour = new Map();
-            for (let i = 0; i < picture.index.length; ++i) {
-                const colour = KIND_COLOURS[picture.rows.kind[i]] || colourOf(picture.rows.b2[i] - picture.rows.b1[i]);
-                const x = g.x(picture.index[i]);
-                if (!byColour.has(colour))
-                    byColour.set(colour, []);
-                byColour.get(colour).push(x);
-                marks[i] = HexText.number(picture.rows.address[i]) + '@' + x.toFixed(1) + '@' + colour;
-            }
             const markWidth = Math.max(1, g.plotWidth / (g.end - g.start));
-            for (const [colour, xs] of byColour) {
-                context.fillStyle = colour;
-                for (const x of xs)
-                    context.fillRect(x, laneTop + 2, markWidth, LANE_HEIGHT - 4);
-            }
+            const marks = drawMarks(context, g, laneTop, markWidth, ratio);
             // The axis: the first compared byte and the end of the longer range.
             const axisTop = TOP + 2 * STRIP_HEIGHT + LANE_HEIGHT + 14;
             context.fillStyle = '#1a1a1a';
@@ -335,5 +389,5 @@ const DifferenceMap = (() => {
         };
     }
 
-    return { create };
+    return { create, LEGEND };
 })();

@@ -112,13 +112,16 @@ const ReportView = (() => {
         return { marks, lineCount: ended ? lines : lines + 1 };
     }
 
-    // pre: the report, which scrolls; its chosen lines are lit by a band
-    // of background, so the element holds the report's text and nothing
-    // else. Lines are numbered in the whole report; a report larger than
-    // the page lays out is shown a part at a time, the part that holds the
-    // line chosen. What each line is (classify) is written beside it, in a
-    // layer over the report (marks, the .report-marks beside pre), for the
-    // lines in view only.
+    // pre: the report, which scrolls; marks: the layer over it (the
+    // .report-marks beside pre), which shows what each line is (classify),
+    // for the lines in view only; the band that lights the chosen lines
+    // lies in a layer made here under the text. So the element holds the
+    // report's text and nothing else, and lighting a line of a long
+    // report costs what lighting one of a short one does: the text is
+    // neither restyled nor laid out again.
+    // Lines are numbered in the whole report; a report larger than the
+    // page lays out is shown a part at a time, the part that holds the
+    // line chosen.
     function create(pre, marks) {
         let bytes = new Uint8Array(0);
         let lines = { marks: [0], lineCount: 0 };
@@ -126,23 +129,38 @@ const ReportView = (() => {
         let text = '';
         let starts = new Uint32Array([0]);
         let chosen = -1;
+        let chosenLast = -1;   // the last line lit, from chosen on
         let onChoose = () => {};
         let markOf = null;     // (line) => { text, dim } or null, or null for no marks
         let painting = false;
+        let layout = null;     // { height, padding } of the text shown, measured once
+        const band = document.createElement('div');
+        band.className = 'report-band';
+        const under = document.createElement('div');
+        under.className = 'report-under';
+        under.setAttribute('aria-hidden', 'true');
+        pre.before(under);
 
         const shownCount = () => text.endsWith('\n') ? starts.length - 1 : starts.length;
 
         // The distance from one line to the next as laid out, which the
-        // browser rounds from the style's line height: over 100,000 lines
-        // the rounding adds up to many lines.
-        function lineHeight() {
-            const style = getComputedStyle(pre);
-            const padding = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
-            const lines = shownCount();
-            if (lines > 0 && pre.scrollHeight > padding)
-                return (pre.scrollHeight - padding) / lines;
-            return parseFloat(style.lineHeight) || 16;
+        // browser rounds from the style's line height (over 100,000 lines
+        // the rounding adds up to many lines), and the padding above the
+        // first: measured once for each text shown and each size of the
+        // window, as the measure lays out the whole text.
+        function measured() {
+            if (!layout) {
+                const style = getComputedStyle(pre);
+                const padding = parseFloat(style.paddingTop);
+                const vertical = padding + parseFloat(style.paddingBottom);
+                const count = shownCount();
+                const height = count > 0 && pre.scrollHeight > vertical ? (pre.scrollHeight - vertical) / count :
+                    parseFloat(style.lineHeight) || 16;
+                layout = { height, padding };
+            }
+            return layout;
         }
+        window.addEventListener('resize', () => { layout = null; });
 
         // The part of the report from the marked line `from` on, as much
         // of it as a page lays out.
@@ -156,30 +174,40 @@ const ReportView = (() => {
             text = byteText(bytes.subarray(start, end));
             starts = lineStarts(text);
             pre.textContent = text;
+            layout = null;
             paintMarks();
             return end - start;
         }
 
-        // The marks of the lines in view, each at its line.
+        // The band over the chosen lines and the marks of the lines in
+        // view, each at its line. The report's box is read before the
+        // layer is written, so that no write waits for a layout.
         function paintMarks() {
-            marks.replaceChildren();
-            if (!markOf)
-                return;
-            const height = lineHeight();
-            const padding = parseFloat(getComputedStyle(pre).paddingTop);
-            const top = Math.max(0, Math.floor((pre.scrollTop - padding) / height));
-            const bottom = Math.min(shownCount(), Math.ceil((pre.scrollTop + pre.clientHeight - padding) / height) + 1);
-            for (let n = top; n < bottom; ++n) {
+            const { height, padding } = measured();
+            const scrolled = pre.scrollTop;
+            const viewHeight = pre.clientHeight;
+            const viewWidth = pre.clientWidth;
+            if (chosen >= 0) {
+                band.style.top = padding + (chosen - first) * height - scrolled + 'px';
+                band.style.height = (chosenLast - chosen + 1) * height + 'px';
+                band.style.width = viewWidth + 'px';
+                under.replaceChildren(band);
+            }
+            const items = [];
+            const top = Math.max(0, Math.floor((scrolled - padding) / height));
+            const bottom = Math.min(shownCount(), Math.ceil((scrolled + viewHeight - padding) / height) + 1);
+            for (let n = top; markOf && n < bottom; ++n) {
                 const mark = markOf(first + n);
                 if (!mark)
                     continue;
                 const item = document.createElement('div');
                 item.className = 'report-mark' + (mark.dim ? ' dim' : '');
-                item.style.top = padding + n * height - pre.scrollTop + 'px';
+                item.style.top = padding + n * height - scrolled + 'px';
                 item.style.height = height + 'px';
                 item.textContent = mark.text;
-                marks.append(item);
+                items.push(item);
             }
+            marks.replaceChildren(...items);
         }
 
         // What each line is, or null for nothing: a short text at its left,
@@ -219,6 +247,7 @@ const ReportView = (() => {
             lines = lineMarks(bytes);
             markOf = null;
             pre.classList.remove('classified');
+            chosen = -1;
             const length = showFrom(0);
             unchoose();
             pre.scrollTop = 0;
@@ -228,7 +257,7 @@ const ReportView = (() => {
         // Lights no line.
         function unchoose() {
             chosen = -1;
-            pre.style.backgroundImage = '';
+            band.remove();
             delete pre.dataset.chosenLine;
             delete pre.dataset.chosenLines;
         }
@@ -244,23 +273,20 @@ const ReportView = (() => {
                 scroll = true;
             }
             // Lines past the part shown are lit as far as it goes.
-            const lastShown = Math.max(line, Math.min(last, first + shownCount() - 1));
             chosen = line;
-            const height = lineHeight();
-            const top = parseFloat(getComputedStyle(pre).paddingTop) + (line - first) * height;
-            pre.style.backgroundImage = 'linear-gradient(#ffe08a, #ffe08a)';
-            pre.style.backgroundSize = '100% ' + (lastShown - line + 1) * height + 'px';
-            pre.style.backgroundPosition = '0 ' + top + 'px';
+            chosenLast = Math.max(line, Math.min(last, first + shownCount() - 1));
             pre.dataset.chosenLine = String(line);
             pre.dataset.chosenLines = line + '-' + Math.max(line, last);
+            const { height, padding } = measured();
             if (scroll)
-                pre.scrollTop = Math.max(0, top - (pre.clientHeight - height) / 2);
+                pre.scrollTop = Math.max(0, padding + (line - first) * height - (pre.clientHeight - height) / 2);
+            paintMarks();
         }
 
         function lineAtPoint(clientY) {
-            const padding = parseFloat(getComputedStyle(pre).paddingTop);
+            const { height, padding } = measured();
             const y = clientY - pre.getBoundingClientRect().top - pre.clientTop + pre.scrollTop - padding;
-            return first + Math.floor(y / lineHeight());
+            return first + Math.floor(y / height);
         }
 
         pre.addEventListener('click', (event) => {
