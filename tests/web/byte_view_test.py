@@ -197,13 +197,6 @@ def check_next_previous(driver, pair, where):
         expect_status(driver, beyond, where + ': %s past the last block' % button, timeout=3)
 
 
-def go_to(driver, text):
-    field = page.control(driver, 'Go to address')
-    field.clear()
-    field.type(text)
-    driver.press('Enter')
-
-
 def check_go_to(driver, pair, where):
     """Go to address: an address in each of its forms, the cursor there, its
     row on screen, the report's row that covers it chosen; then what is
@@ -219,7 +212,7 @@ def check_go_to(driver, pair, where):
                          (0, ' 0x%x ' % pair.origin),
                          (min(last, 0x2A), '%xH' % ((pair.origin + min(last, 0x2A)) % ADDRESSES))):
         before = top_of(pair, state(driver))
-        go_to(driver, text)
+        page.go_to(driver, text)
         seen = at_cursor(driver, pair, offset, where + ': Go to address %r' % text)
         if not seen:
             return
@@ -239,7 +232,7 @@ def check_go_to(driver, pair, where):
             (outside, 'No compared byte is at %s: the addresses run from %s to %s.'
              % (pair.address(pair.length), pair.address(0), pair.address(last)))):
         before = state(driver)
-        go_to(driver, text)
+        page.go_to(driver, text)
         expect_view(driver, lambda seen: seen['status'] == message and seen['sides'] == before['sides'],
                     lambda seen: where + ': Go to address %r says %r and leaves the view as it was'
                     % (text, seen['status']), timeout=3)
@@ -270,7 +263,7 @@ def check_links(driver, pair, where):
     # Just before row 1's byte, then a step right onto it.
     offset = pair.rows[1][2]
     if offset > pair.rows[0][2] + 1:
-        go_to(driver, '%X' % ((pair.origin + offset - 1) % ADDRESSES))
+        page.go_to(driver, '%X' % ((pair.origin + offset - 1) % ADDRESSES))
         at_cursor(driver, pair, offset - 1, where + ': Go to the byte before a row')
         driver.script('arguments[0].focus()', page.call(driver, 'region-grid', 'File1 bytes'))
         driver.press('ArrowRight')
@@ -512,7 +505,7 @@ def check_long_report(driver, url, pair):
             driver.script('arguments[0].focus()', page.call(driver, 'region-grid', 'File1 bytes'))
             driver.press('End')
         else:
-            go_to(driver, '%X' % (pair.origin + offset))
+            page.go_to(driver, '%X' % (pair.origin + offset))
         seen = at_cursor(driver, pair, offset, e + ': ' + how)
         line = pair.rows[pair.row_covering(offset)][0]
         page.check(lit(seen, pair, line), e + ': %s lit the report\'s lines %s, not row %d'

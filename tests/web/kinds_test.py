@@ -385,10 +385,7 @@ def check_across(driver, pair, entries, where, shown):
     # What the status says of each differing byte, both of each word's
     # (the report has a row only where the difference changes).
     for offset in (at for start, end, _ in pair.blocks for at in range(start, end)):
-        go_to = page.control(driver, 'Go to address')
-        go_to.clear()
-        go_to.type('%X' % ((pair.origin + offset) % fixtures.ADDRESSES))
-        driver.press('Enter')
+        page.go_to(driver, '%X' % ((pair.origin + offset) % fixtures.ADDRESSES))
         want = pair.status(offset)
         expect_state(driver, lambda s: s['status'] == want,
                      lambda s: where + ': the status at %Xh says %r, not %r' % (offset, s['status'], want))

@@ -124,20 +124,13 @@ def check_branches(driver, pair, seen, where):
         if not page.check(target == want and beside in note, where + ': "%s" at %Xh goes to %Xh, ndisasm -o %Xh says '
                           '%Xh; its note says %r' % (text, at, target, ORIGIN, want, note)):
             continue
-        go_to(driver, '%X' % target)
+        page.go_to(driver, '%X' % target)
         offset = target - ORIGIN
         status = '%08Xh (load-image offset %08Xh): File1 %02Xh, File2 %s' % (
             target, offset, pair.byte(0, offset), theirs[target][0][:2] + 'h')
         expect_state(driver, lambda s: s['status'].startswith(status),
                      lambda s: where + ': Go to %Xh, the target of "%s", says %r, not %r...'
                      % (target, text, s['status'], status))
-
-
-def go_to(driver, text):
-    field = page.control(driver, 'Go to address')
-    field.clear()
-    field.type(text)
-    driver.press('Enter')
 
 
 def check_inspector_follows(driver, pair, where):

@@ -198,6 +198,14 @@ def control(driver, name):
     return named[0]
 
 
+def go_to(driver, text):
+    """Types text into the Compare tool's Go to address and presses Enter."""
+    field = control(driver, 'Go to address')
+    field.clear()
+    field.type(text)
+    driver.press('Enter')
+
+
 def shown_count(driver, name):
     return sum(1 for e in call(driver, 'labelled', name) if e.shown())
 

@@ -14,7 +14,9 @@ real_programs()), each against:
     goes to the bytes past the image, which it names;
   - a copy with one instruction changed, and KERNEL.SYS (not MZ,
     unrelated): no segment said; a byte past the image that is compared
-    named as such.
+    named as such;
+  - and in the map, File1's strip shows the bytes past its image in their
+    own colour from where the image ends, read from its pixels.
 
 The expected texts are worked out here from the files' bytes.
 """
@@ -25,6 +27,9 @@ import page_driver as page
 from fixtures import Pair
 
 SEGMENT = 0x1234
+# The map's colour for a strip's bytes past its file's load image
+# (web/compare/difference-map.js).
+PAST_IMAGE_STRIP = 0xF2BFD2
 
 
 def state(driver):
@@ -73,9 +78,34 @@ def expect_status(driver, want, where):
                        lambda s: where + ': the status says %r, not %r' % (s['status'], want)) is not None
 
 
+def check_past_strip(driver, pair, where):
+    """File1's strip, its header skipped on the left, is drawn in the past
+    image's colour from the image's end to the strip's end, to a pixel."""
+    canvas = driver.script("return document.querySelector('#panel-compare .difference-map')")
+    ratio, rows = page.call(driver, 'canvas-image', canvas)
+    strip = next((runs for runs in rows if any(colour == PAST_IMAGE_STRIP for colour, _, _ in runs)), None)
+    if not page.check(strip, where + ': no strip of the map is drawn in the colour of bytes past a load image'):
+        return
+    # The strip is the runs that touch the past image's; the file's name
+    # stands apart on their left.
+    k = next(k for k, run in enumerate(strip) if run[0] == PAST_IMAGE_STRIP)
+    first = k
+    while first > 0 and strip[first][1] - strip[first - 1][2] <= 2:
+        first -= 1
+    left, right = strip[first][1], strip[-1][2]
+    start = -max(pair.starts)
+    end = max(pair.counts)
+    want = left + (pair.image_ends[0] - start) * (right - left) / (end - start)
+    past = strip[k]
+    page.check(abs(past[1] - want) <= 2 * ratio and abs(past[2] - (right - ratio)) <= 2 * ratio,
+               where + ': the strip past File1\'s load image is drawn from x %d to %d, not from %.0f to its end at %d'
+               % (past[1], past[2], want, right))
+
+
 def check_image(driver, pair, where):
     """Hide relocated words ticked: nothing loaded differs; Next goes to
     the bytes past the image, the one block left."""
+    check_past_strip(driver, pair, where)
     words = pair.words[0]
     if not expect_summary(driver, pair, ' '.join([words_sentence(pair, SEGMENT if words else None)] +
                                                  past_sentences(pair)), where):
@@ -101,10 +131,7 @@ def check_other(driver, pair, where):
         return
     past = pair.image_ends[0]
     if past < pair.compared:
-        field = page.control(driver, 'Go to address')
-        field.clear()
-        field.type(pair.address(past)[:-1])
-        driver.press('Enter')
+        page.go_to(driver, pair.address(past)[:-1])
         expect_status(driver, pair.status(past), where + ', the first byte past File1\'s load image')
 
 

@@ -381,6 +381,7 @@ const ByteView = (() => {
                 kindOf: (address) => shown.words.kindOf(shown.numbering.offsetOf(address)),
                 markOfLine: (line) => shown === state ? markOfLine(line) : null,
                 hiding: hiding(),
+                pastLengths: [0, 1].map((n) => shown.words.pastLength(n)),
             });
         }
 

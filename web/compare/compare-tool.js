@@ -28,6 +28,7 @@ const CompareTool = (() => {
             legend.append(item);
         }
         caption.replaceChildren('Grey: skipped header. Light blue: compared bytes. Yellow: the longer file\'s tail. ' +
+            'Pink: the bytes past an MZ file\'s load image, which DOS does not load. ' +
             'Marks: ' + (rows === 1 ? 'one for the 1 row' : 'one for each of the ' + rows.toLocaleString('en') + ' rows') +
             ', coloured by what the row is; a pixel that holds rows of several kinds shows a band of each, ' +
             'in this order from the top:', legend);
@@ -103,8 +104,8 @@ const CompareTool = (() => {
             if (!place.selection)
                 instructions.show(place.files, place.offset, place.block);
         });
-        bytes.onKinds(({ kindOf, markOfLine, hiding }) => {
-            map.classify(kindOf, hiding);
+        bytes.onKinds(({ kindOf, markOfLine, hiding, pastLengths }) => {
+            map.classify(kindOf, hiding, pastLengths);
             parts.view.classify(markOfLine);
         });
     }

@@ -54,6 +54,10 @@ const DifferenceMap = (() => {
     // The legend: each band's colour (its lightest shade) and its words.
     const LEGEND = BANDS.map((band) => ({ colour: band.shades[0], text: band.legend }));
 
+    // A strip's bytes past its file's load image: the past-image marks'
+    // colour, light enough for marks over it.
+    const PAST_IMAGE_STRIP = '#f2bfd2';
+
     const LABEL_WIDTH = 52;
     const STRIP_HEIGHT = 18;
     const LANE_HEIGHT = 26;
@@ -75,7 +79,8 @@ const DifferenceMap = (() => {
             // A header may claim more bytes than the file has; the strip
             // shows the file, all of it skipped then.
             const skipped = sides.map((side, n) => Math.min(side.start, lengths[n]));
-            picture = { all: rows, compared, skipped, origin: layout.origin, kindOf: () => 'code', hiding: false };
+            picture = { all: rows, compared, skipped, origin: layout.origin, kindOf: () => 'code', hiding: false,
+                past: [0, 0] };
             marked();
             draw();
         }
@@ -103,13 +108,15 @@ const DifferenceMap = (() => {
             tooltip.hidden = true;
         }
 
-        // What each row is, by its address, and whether relocated words
-        // are hidden, as the byte view tells.
-        function classify(kindOf, hiding) {
+        // What each row is, by its address, whether relocated words are
+        // hidden, and how many of each file's compared bytes lie past its
+        // load image, as the byte view tells.
+        function classify(kindOf, hiding, pastLengths) {
             if (!picture)
                 return;
             picture.kindOf = kindOf;
             picture.hiding = hiding;
+            picture.past = pastLengths;
             marked();
             draw();
         }
@@ -210,12 +217,19 @@ const DifferenceMap = (() => {
                     context.fillStyle = '#e8c25a';
                     context.fillRect(sharedEnd, top, Math.max(1, comparedEnd - sharedEnd), STRIP_HEIGHT);
                 }
+                // The bytes past its load image, over the rest: DOS loads none.
+                const pastStart = picture.compared[n] - picture.past[n];
+                if (picture.past[n] > 0) {
+                    context.fillStyle = PAST_IMAGE_STRIP;
+                    context.fillRect(g.x(pastStart), top, Math.max(1, comparedEnd - g.x(pastStart)), STRIP_HEIGHT);
+                }
                 context.strokeStyle = '#1a1a1a';
                 context.strokeRect(headerLeft + 0.5, top + 0.5, Math.max(1, comparedEnd - headerLeft - 1), STRIP_HEIGHT - 1);
                 strips.push({
                     header: [-picture.skipped[n], 0],
                     compared: [0, picture.compared[n]],
                     tail: picture.compared[n] > shorter ? [shorter, picture.compared[n]] : null,
+                    pastImage: picture.past[n] > 0 ? [pastStart, picture.compared[n]] : null,
                 });
             }
 
